@@ -1,0 +1,55 @@
+#pragma once
+// The system file: line 1 holds the body count and the recommended scale, then one
+// line per body with x, y, speed, heading, radius and mass, every number in its
+// display form followed by one space, in 14-column zones, lines ended by CR LF.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/model.h"
+
+namespace vantorel {
+
+// The whole file for the bodies 1..bodyCount of the model, as bytes.
+std::string systemFileText(const Model& model);
+
+// A body value that has no form in the file (NaN or infinite), named for the user,
+// e.g. "Body 3 has no valid mass"; nothing when every value can be written.
+std::optional<std::string> unwritableValue(const Model& model);
+
+// Where the reader takes its bytes from. next() returns 0-255, or -1 at the end.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual int next() = 0;
+};
+
+class StringByteSource final : public ByteSource {
+public:
+    explicit StringByteSource(std::string_view bytes) : bytes_(bytes) {}
+    int next() override { return pos_ < bytes_.size() ? static_cast<unsigned char>(bytes_[pos_++]) : -1; }
+
+private:
+    std::string_view bytes_;
+    std::size_t pos_ = 0;
+};
+
+struct LoadedSystem {
+    float bodyCount = 0;
+    float recommendedScale = 0;
+    BodyTable bodies;  // length walkLength(bodyCount)
+};
+
+struct ReadOutcome {
+    bool ok = false;
+    std::string reason;  // when not ok, e.g. "Number too large in field 7"
+    LoadedSystem system;
+};
+
+// Reads the count, the scale and the bodies' fields. Storage grows with what the
+// file actually holds, so a short file claiming a huge count costs little memory.
+ReadOutcome readSystemFile(ByteSource& source);
+
+}  // namespace vantorel

@@ -1,0 +1,40 @@
+#pragma once
+// The numeric heart of the simulation: pure functions over the model, no screen.
+// Every stored intermediate is a float; arithmetic inside one step runs in double.
+
+#include <cstddef>
+
+#include "model/model.h"
+
+namespace vantorel {
+
+// Moves from (x0, y0) by `length` pixels along a heading given in radians, clockwise
+// from screen-up, and stores the point in state.targetX / state.targetY.
+void polarStep(ProgramState& state, float x0, float y0, float headingRadians, float length);
+
+// Heading in degrees clockwise from screen-up of the screen vector (u right, v down);
+// both components non-zero.
+float headingOfVector(const ProgramState& state, float u, float v);
+
+// Degrees to radians the way every caller does it: degrees * PI / 180, rounded to float.
+float toRadians(const ProgramState& state, float degrees);
+
+// Bends body i's speed and heading by the pull of every other body. Returns true when
+// the field line is to be drawn now (the pass ran to its end and the line is on).
+bool gravityStep(Model& model, std::size_t i);
+
+// Rescales every body about the screen centre (320, 240): positions and radii by f,
+// speeds by f^0.5.
+void rescaleAboutCentre(Model& model, float f);
+
+// The three follow-box settings, chosen by the answer to the centre question.
+void setUpViewBox(ProgramState& state, const char* answer);
+
+// Shifts every body along one axis by `amount` (x when alongX, else y).
+void shiftSystem(Model& model, bool alongX, float amount);
+
+// Keeps the current body inside the follow box by shifting the whole system. Returns
+// the number of shifts made; the caller clears the screen once for each.
+int followCheck(Model& model);
+
+}  // namespace vantorel
