@@ -1,0 +1,245 @@
+#include "files/system_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "shell/number_format.h"
+
+namespace vantorel {
+
+namespace {
+
+constexpr std::size_t zoneWidth = 14;
+constexpr std::size_t fieldsPerBody = 6;
+
+// Bytes of one field that are kept for conversion. The number syntax stops at the
+// first character that does not fit, so the cap changes only fields whose number
+// itself runs on past it (thousands of digits, leading zeros or line feeds); the
+// rest of a longer field is still consumed, just not stored.
+constexpr std::size_t fieldTextCap = 4096;
+
+// Bodies reserved before any is read: a short file claiming a huge count must not
+// cost the memory of that count.
+constexpr std::size_t initialBodyReserve = 1024;
+
+constexpr int endOfData = -1;
+constexpr int ctrlZ = 26;
+
+struct FieldRef {
+    const char* name;
+    std::vector<float> BodyTable::*column;
+};
+
+constexpr std::array<FieldRef, fieldsPerBody> bodyFields{{
+    {"x", &BodyTable::x},
+    {"y", &BodyTable::y},
+    {"speed", &BodyTable::speed},
+    {"heading", &BodyTable::heading},
+    {"radius", &BodyTable::radius},
+    {"mass", &BodyTable::mass},
+}};
+
+// A body the table does not hold reads 0, as every entry of fresh storage does.
+float fieldValue(const BodyTable& table, const FieldRef& field, std::size_t index) {
+    const std::vector<float>& column = table.*(field.column);
+    return index < column.size() ? column[index] : 0.0f;
+}
+
+template <std::size_t N>
+void appendLine(std::string& out, const std::array<float, N>& numbers) {
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::string item = numberText(numbers[i]) + ' ';
+        out += item;
+        column += item.size();
+        if (i + 1 < N) {
+            const std::size_t pad = zoneWidth - column % zoneWidth;
+            out.append(pad, ' ');
+            column += pad;
+        }
+    }
+    out += "\r\n";
+}
+
+// The byte stream as the field reader sees it: a byte 26 ends it for good, and one
+// byte can be put back after looking ahead at a separator.
+class FieldReader {
+public:
+    explicit FieldReader(ByteSource& source) : source_(source) {}
+
+    int get() {
+        if (pushedBack_ != noByte) {
+            const int b = pushedBack_;
+            pushedBack_ = noByte;
+            return b;
+        }
+        if (ended_) return endOfData;
+        const int b = source_.next();
+        if (b < 0 || b > 255 || b == ctrlZ) {
+            ended_ = true;
+            return endOfData;
+        }
+        return b;
+    }
+
+    void putBack(int b) {
+        if (b != endOfData) pushedBack_ = b;
+    }
+
+    // Collects one field into `text`. False when the data ends before the field
+    // starts. Without consumeSeparator nothing past the byte that ended it is read.
+    bool readField(std::string& text, bool consumeSeparator) {
+        int c = get();
+        while (c == ' ') c = get();
+        if (c == endOfData) return false;
+
+        text.clear();
+        int previous = noByte;
+        for (;;) {
+            if (c == endOfData || c == ' ' || c == ',') break;
+            if (c == '\r') {
+                if (previous != '\n') break;
+                // A CR after a LF belongs to the line end inside the field: skipped.
+            } else if (c == '\n') {
+                keep(text, ' ');  // the number syntax reads a LF as a blank
+            } else if (c != 0) {
+                keep(text, static_cast<char>(c));
+            }
+            previous = c;
+            c = get();
+        }
+
+        if (consumeSeparator) consumeAfter(c);
+        return true;
+    }
+
+private:
+    static constexpr int noByte = -2;
+
+    static void keep(std::string& text, char c) {
+        if (text.size() < fieldTextCap) text += c;
+    }
+
+    void consumeLineFeedAfterCr() {
+        const int next = get();
+        if (next != '\n') putBack(next);
+    }
+
+    void consumeAfter(int terminator) {
+        if (terminator == '\r') {
+            consumeLineFeedAfterCr();
+        } else if (terminator == ' ') {
+            int c = get();
+            while (c == ' ') c = get();
+            if (c == '\r') {
+                consumeLineFeedAfterCr();
+            } else if (c != ',') {
+                putBack(c);
+            }
+        }
+    }
+
+    ByteSource& source_;
+    int pushedBack_ = noByte;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+std::string systemFileText(const Model& model) {
+    std::string out;
+    appendLine(out, std::array<float, 2>{model.bodyCount, model.state.recommendedScale});
+    const std::size_t n = walkLength(model.bodyCount);
+    for (std::size_t k = 0; k < n; ++k) {
+        std::array<float, fieldsPerBody> numbers{};
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) numbers[f] = fieldValue(model.bodies, bodyFields[f], k);
+        appendLine(out, numbers);
+    }
+    return out;
+}
+
+std::optional<std::string> unwritableValue(const Model& model) {
+    if (!std::isfinite(model.bodyCount)) return std::string("The object count is not a valid number");
+    if (!std::isfinite(model.state.recommendedScale)) return std::string("The recommended scale is not a valid number");
+    const std::size_t n = walkLength(model.bodyCount);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (const FieldRef& field : bodyFields) {
+            if (!std::isfinite(fieldValue(model.bodies, field, k))) {
+                return "Object " + std::to_string(k + 1) + " has no valid " + field.name;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+ReadOutcome readSystemFile(ByteSource& source) {
+    ReadOutcome outcome;
+    FieldReader reader(source);
+    std::string text;
+    std::size_t fieldNumber = 0;
+
+    auto fail = [&](const std::string& what) {
+        outcome.ok = false;
+        outcome.reason = what;
+        return false;
+    };
+    auto readNumber = [&](float& value, bool last) {
+        ++fieldNumber;
+        const std::string where = std::to_string(fieldNumber);
+        if (!reader.readField(text, !last)) return fail("The file ended before field " + where);
+        const NumberConversion conversion = convertNumberField(text);
+        switch (conversion.status) {
+        case ConversionStatus::accepted:
+            value = conversion.value;
+            return true;
+        case ConversionStatus::overflow:
+            return fail("Number too large in field " + where);
+        case ConversionStatus::typeMismatch:
+            return fail("Type mark does not fit the number in field " + where);
+        case ConversionStatus::redo:
+            break;
+        }
+        return fail("Unreadable number in field " + where);
+    };
+
+    LoadedSystem& system = outcome.system;
+    if (!readNumber(system.bodyCount, false)) return outcome;
+    // Whether the scale is the last field depends on the count; a count that walks
+    // no bodies (below 1, or refused below) makes it so.
+    const bool countWalksBodies = system.bodyCount >= 1.0f;
+    if (!readNumber(system.recommendedScale, !countWalksBodies)) return outcome;
+
+    // The count is checked where the table would be allocated for it.
+    if (!std::isfinite(system.bodyCount)) {
+        fail("The object count is not a valid number");
+        return outcome;
+    }
+    const double roundedCount = std::nearbyint(static_cast<double>(system.bodyCount));
+    if (roundedCount < 0.0) {
+        fail("Negative object count");
+        return outcome;
+    }
+    if (roundedCount > static_cast<double>(maxBodyCount)) {
+        fail("Too many objects: at most " + std::to_string(static_cast<long>(maxBodyCount)));
+        return outcome;
+    }
+
+    const std::size_t n = walkLength(system.bodyCount);
+    BodyTable& table = system.bodies;
+    for (const FieldRef& field : bodyFields) (table.*(field.column)).reserve(std::min(n, initialBodyReserve));
+    for (std::size_t k = 0; k < n; ++k) {
+        // A body joins the table whole, so the six columns always have one length.
+        std::array<float, fieldsPerBody> numbers{};
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) {
+            if (!readNumber(numbers[f], k + 1 == n && f + 1 == fieldsPerBody)) return outcome;
+        }
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) (table.*(bodyFields[f].column)).push_back(numbers[f]);
+    }
+
+    outcome.ok = true;
+    return outcome;
+}
+
+}  // namespace vantorel
