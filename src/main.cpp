@@ -1,1 +1,156 @@
-int main() { return 0; }
+// Vantorel's entry: the command line, the choice of backend, and the run.
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "model/state_csv.h"
+#include "platform/files.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/program.h"
+#include "sim/batch.h"
+#ifdef VANTOREL_HAVE_WINDOW
+#include "platform/sdl/sdl_platform.h"
+#endif
+
+namespace {
+
+using namespace vantorel;
+
+int usageError(const std::string& message) {
+    std::cerr << "vantorel: " << message << "\n";
+    return 2;
+}
+
+int runProgram(Platform& platform, const ProgramOptions& options) {
+    try {
+        Program program(platform, options);
+        return program.run();
+    } catch (const ProgramExit& exit) {
+        return exit.status;
+    }
+}
+
+int simulate(const BatchRun& settings, const std::string& stateOut, const std::string& tracePath) {
+    BatchRun run = settings;
+    std::ofstream trace;
+    if (!tracePath.empty()) {
+        trace.open(tracePath, std::ios::binary | std::ios::trunc);
+        if (!trace) return usageError("cannot write " + tracePath);
+        run.trace = &trace;
+    }
+    run.progress = &std::cerr;
+    FileLayer files;
+    Model model;
+    const BatchOutcome outcome = runBatch(files, run, model);
+    if (outcome.status != 0) {
+        std::cerr << "vantorel: " << outcome.message << "\n";
+        return outcome.status;
+    }
+    if (!stateOut.empty()) {
+        std::ofstream out(stateOut, std::ios::binary | std::ios::trunc);
+        writeStateHeader(out);
+        writeStateRows(model, out);
+        if (!out.flush()) {
+            std::cerr << "vantorel: cannot write " << stateOut << "\n";
+            return 1;
+        }
+    }
+    if (trace.is_open() && !trace.flush()) {
+        std::cerr << "vantorel: cannot write " << tracePath << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Vantorel: a two-dimensional gravity simulator for teaching computational physics"};
+    app.set_version_flag("--version", "vantorel 0.2");
+
+    bool headless = false;
+    std::string scriptPath;
+    std::string transcriptPath;
+    std::uint64_t seed = 0;
+    int windowScale = 1;
+    double ticksPerSecond = 0;
+    app.add_flag("--headless", headless, "Run without a window, keys from --script");
+    app.add_option("--script", scriptPath, "Key script for --headless (- for standard input)");
+    app.add_option("--transcript", transcriptPath, "Write everything the console shows to this file");
+    auto* seedOption = app.add_option("--seed", seed, "Seed every random draw with this number instead of the clock");
+    app.add_option("--window-scale", windowScale, "Enlarge the window by this many whole pixels")
+        ->check(CLI::Range(1, 8));
+    app.add_option("--tps", ticksPerSecond, "Run at most this many ticks per second (default: as fast as possible)")
+        ->check(CLI::PositiveNumber);
+
+    BatchRun batch;
+    std::string stateOut;
+    std::string tracePath;
+    auto* simulateCommand = app.add_subcommand("simulate", "Run a system file without a window and write its numbers");
+    simulateCommand->add_option("SYSTEM_FILE", batch.systemFile, "System file to load")->required();
+    simulateCommand->add_option("--ticks", batch.ticks, "Number of ticks to run")->required();
+    simulateCommand->add_option("--centre", batch.centreAnswer, "Answer to \"Center current object? (y/n)\"");
+    simulateCommand->add_option("--zoom", batch.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
+    simulateCommand->add_option("--state-out", stateOut, "Write the final state CSV here");
+    auto* traceOption = simulateCommand->add_option("--trace", tracePath, "Write the state CSV at tick 0 and every K ticks");
+    auto* everyOption = simulateCommand->add_option("--every", batch.every, "Ticks between trace rows")
+        ->check(CLI::PositiveNumber);
+    traceOption->needs(everyOption);
+    everyOption->needs(traceOption);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return usageError(e.what());
+    }
+
+    if (simulateCommand->parsed()) return simulate(batch, stateOut, tracePath);
+
+    ProgramOptions options;
+    if (seedOption->count() > 0) options.seed = seed;
+    options.ticksPerSecond = ticksPerSecond;
+    std::ofstream transcript;
+    if (!transcriptPath.empty()) {
+        transcript.open(transcriptPath, std::ios::binary | std::ios::trunc);
+        if (!transcript) return usageError("cannot write " + transcriptPath);
+        options.transcript = &transcript;
+    }
+
+    if (headless) {
+        if (scriptPath.empty()) return usageError("--headless needs --script FILE (- for standard input)");
+        ScriptParse script;
+        if (scriptPath == "-") {
+            script = parseScript(std::cin);
+        } else {
+            std::ifstream in(scriptPath, std::ios::binary);
+            if (!in) return usageError("cannot read script " + scriptPath);
+            script = parseScript(in);
+        }
+        if (!script.ok) return usageError(scriptPath + ": " + script.error);
+        HeadlessPlatform platform(std::move(script.events));
+        return runProgram(platform, options);
+    }
+    if (!scriptPath.empty()) return usageError("--script needs --headless");
+
+#ifdef VANTOREL_HAVE_WINDOW
+    std::string error;
+    std::unique_ptr<Platform> window = makeWindowPlatform(windowScale, error);
+    if (!window) {
+        std::cerr << "vantorel: no display available (" << error << "); run with --headless --script FILE instead\n";
+        return 1;
+    }
+    return runProgram(*window, options);
+#else
+    std::cerr << "vantorel: built without a window; run with --headless --script FILE\n";
+    return 1;
+#endif
+}

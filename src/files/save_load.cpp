@@ -1,0 +1,183 @@
+#include "files/save_load.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files.h"
+#include "shell/program.h"
+#include "sim/kernel.h"
+
+namespace vantorel {
+
+namespace {
+
+// Reads a file through the file layer in blocks; a read error ends the bytes and is
+// kept for the report.
+class FileByteSource final : public ByteSource {
+public:
+    FileByteSource(FileLayer& layer, int fd) : layer_(layer), fd_(fd) {}
+    ~FileByteSource() override { layer_.close(fd_); }
+
+    int next() override {
+        if (pos_ == size_) {
+            if (failed_ || ended_) return -1;
+            ssize_t n;
+            do {
+                n = layer_.read(fd_, buffer_.data(), buffer_.size());
+            } while (n < 0 && errno == EINTR);
+            if (n < 0) {
+                failed_ = true;
+                error_ = std::strerror(errno);
+                return -1;
+            }
+            if (n == 0) {
+                ended_ = true;
+                return -1;
+            }
+            pos_ = 0;
+            size_ = static_cast<std::size_t>(n);
+        }
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+
+    bool failed() const { return failed_; }
+    const std::string& error() const { return error_; }
+
+private:
+    FileLayer& layer_;
+    int fd_;
+    std::array<char, 65536> buffer_{};
+    std::size_t pos_ = 0;
+    std::size_t size_ = 0;
+    bool failed_ = false;
+    bool ended_ = false;
+    std::string error_;
+};
+
+void fileErrorReport(Program& program, const std::string& reason) {
+    Console& console = program.console;
+    console.printLine();
+    console.printLine("404: File not found.  ");
+    console.printLine("Please check the file path");
+    console.printLine(reason);
+    console.askText("Hit [ENTER] to continue");
+}
+
+void refuseUnwritable(Program& program, const std::string& reason) {
+    Console& console = program.console;
+    console.printLine();
+    console.printLine(reason + ": nothing was saved.");
+    console.askText("Hit [ENTER] to continue");
+}
+
+}  // namespace
+
+FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model) {
+    return replaceFile(files, path, systemFileText(model));
+}
+
+ReadOutcome loadSystemFile(FileLayer& files, const std::string& path) {
+    const OpenResult opened = openForReading(files, path);
+    if (opened.fd < 0) return ReadOutcome{false, opened.reason, {}};
+    FileByteSource source(files, opened.fd);
+    ReadOutcome outcome = readSystemFile(source);
+    if (source.failed()) return ReadOutcome{false, source.error(), {}};
+    return outcome;
+}
+
+void saveFromMenu(Program& program) {
+    Console& console = program.console;
+    ProgramState& state = program.model.state;
+    const ProgramState before = state;
+    console.printLine("The name of your system:");
+    state.systemName = console.askText("Please include path and extension");
+    console.printText("The Current scale is ");
+    console.printNumber(state.scale, Ending::endOfLine);
+    state.recommendedScale = console.askNumber("Recommended scale?");
+
+    if (const auto bad = unwritableValue(program.model)) {
+        state = before;
+        refuseUnwritable(program, *bad);
+        return;
+    }
+    const FileResult saved = saveSystem(program.platform.files(), state.systemName, program.model);
+    if (!saved.ok) {
+        state = before;
+        fileErrorReport(program, saved.reason);
+        return;
+    }
+    console.printLine("SAVED.");
+    console.askText("Hit [ENTER] to continue");
+}
+
+void saveFromSimulation(Program& program) {
+    Console& console = program.console;
+    Model& model = program.model;
+    ProgramState& state = model.state;
+    const ProgramState before = state;
+    console.printLine("The name of your system:");
+    state.systemName = console.askText("Please include path and extension");
+    console.printText("Current scale = ");
+    console.printNumber(state.scale, Ending::endOfLine);
+    for (;;) {
+        state.recommendedScale = console.askNumber("Recommended scale?");
+        if (state.recommendedScale >= 0) break;
+        console.printLine("The scale must not be negative.");
+    }
+    if (state.recommendedScale == 0) state.recommendedScale = 1;
+
+    float f1 = static_cast<float>(1.0 / state.recommendedScale);
+    if (f1 == 0) f1 = 1;
+    const BodyTable unscaled = model.bodies;
+    rescaleAboutCentre(model, f1);
+    auto restore = [&] {
+        model.bodies = unscaled;
+        state = before;
+    };
+    if (const auto bad = unwritableValue(model)) {
+        restore();
+        refuseUnwritable(program, *bad);
+        return;
+    }
+    const FileResult saved = saveSystem(program.platform.files(), state.systemName, model);
+    if (!saved.ok) {
+        restore();
+        fileErrorReport(program, saved.reason);
+        return;
+    }
+    console.printLine("SAVED.");
+    float f2 = static_cast<float>(1.0 / f1);
+    if (f2 == 0) f2 = 1;
+    rescaleAboutCentre(model, f2);
+    console.askText("Hit [ENTER] to continue");
+}
+
+void loadSystem(Program& program) {
+    Console& console = program.console;
+    Model& model = program.model;
+    console.printLine("The name of your system");
+    const std::string path = console.askText("Please include path and extension");
+
+    ReadOutcome outcome = loadSystemFile(program.platform.files(), path);
+    if (!outcome.ok) {
+        fileErrorReport(program, outcome.reason);
+        return;
+    }
+    model.state.systemName = path;
+    model.bodyCount = outcome.system.bodyCount;
+    model.state.recommendedScale = outcome.system.recommendedScale;
+    model.bodies = std::move(outcome.system.bodies);
+    model.tableExists = true;
+    model.snapshotCount = model.bodyCount;
+    model.reallocateSnapshot(model.snapshotCount);
+    const std::size_t n = std::min(walkLength(model.bodyCount), model.bodies.length());
+    for (std::size_t i = 1; i <= n; ++i) model.capture(i);
+    console.printLine("LOADED.");
+    console.askText("Hit [ENTER] to continue");
+    model.state.currentBody = 1;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,23 @@
+#pragma once
+// Save and load commands. A failed save or load tells the user why and leaves the
+// system in memory, the snapshot and every setting as they were.
+
+#include <string>
+
+#include "files/system_file.h"
+#include "platform/files.h"
+
+namespace vantorel {
+
+class Program;
+
+void saveFromMenu(Program& program);
+// The run-time save: the file receives the bodies rescaled by 1 / recommended scale.
+void saveFromSimulation(Program& program);
+void loadSystem(Program& program);
+
+// The file operations under the commands, without dialogue.
+FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model);
+ReadOutcome loadSystemFile(FileLayer& files, const std::string& path);
+
+}  // namespace vantorel

@@ -1,0 +1,17 @@
+#pragma once
+// The main-menu commands that build and edit a system.
+
+namespace vantorel {
+
+class Program;
+
+void newSystem(Program& program);
+// Used by the main menu and by the run-time menu.
+void addBodies(Program& program);
+void viewChangeSystem(Program& program);
+
+// The heading reduction of typed-in and generated bodies: a heading above 360 becomes
+// its remainder after division by 360, or 360 when that is 0 (725 -> 5, 720 -> 360).
+float reduceHeading(float heading);
+
+}  // namespace vantorel

@@ -1,0 +1,97 @@
+#include "platform/headless/headless_platform.h"
+
+#include <fstream>
+#include <iostream>
+
+#include "platform/png_image.h"
+#include "platform/text_console.h"
+
+namespace vantorel {
+
+HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files)
+    : events_(events.begin(), events.end()), files_(files ? files : &ownFiles_) {}
+
+void HeadlessPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
+    screen_ = &screen;
+    console_ = &console;
+    state_ = &state;
+}
+
+void HeadlessPlatform::setBudget(std::uint64_t keys, std::uint64_t ticks) {
+    keyBudget_ = keys;
+    tickBudget_ = ticks;
+}
+
+void HeadlessPlatform::perform(const ScriptEvent& event) {
+    std::string error;
+    if (event.kind == ScriptEvent::Kind::screenshot) {
+        if (screen_ && !writePng(*screen_, event.path, error)) {
+            std::cerr << "vantorel: script line " << event.line << ": " << error << "\n";
+            throw ProgramExit{1};
+        }
+        return;
+    }
+    std::ofstream out(event.path, std::ios::binary | std::ios::trunc);
+    if (event.kind == ScriptEvent::Kind::screen && console_) out << console_->gridText();
+    if (event.kind == ScriptEvent::Kind::state && state_) state_->writeStateCsv(out);
+    if (event.kind == ScriptEvent::Kind::dump && state_) state_->writeModelDump(out);
+    out.flush();
+    if (!out) {
+        std::cerr << "vantorel: script line " << event.line << ": cannot write " << event.path << "\n";
+        throw ProgramExit{1};
+    }
+}
+
+bool HeadlessPlatform::reachNextKey(bool question) {
+    while (!events_.empty()) {
+        ScriptEvent& head = events_.front();
+        switch (head.kind) {
+            case ScriptEvent::Kind::key:
+                return true;
+            case ScriptEvent::Kind::wait:
+                // No tick can pass while the program waits for a typed line.
+                if (question || head.ticks == 0) {
+                    waitRemaining_.reset();
+                    events_.pop_front();
+                    break;
+                }
+                if (!waitRemaining_) waitRemaining_ = head.ticks;
+                return false;
+            default:
+                perform(head);
+                events_.pop_front();
+                break;
+        }
+    }
+    throw ProgramExit{0};  // the script is over
+}
+
+Key HeadlessPlatform::waitKey() {
+    reachNextKey(true);
+    if (keyBudget_ == 0) throw ProgramExit{0};
+    --keyBudget_;
+    const Key key = events_.front().key;
+    events_.pop_front();
+    return key;
+}
+
+std::optional<Key> HeadlessPlatform::pollKey() {
+    if (!reachNextKey(false)) return std::nullopt;
+    if (keyBudget_ == 0) throw ProgramExit{0};
+    --keyBudget_;
+    const Key key = events_.front().key;
+    events_.pop_front();
+    return key;
+}
+
+void HeadlessPlatform::tickCompleted() {
+    if (tickBudget_ == 0 || --tickBudget_ == 0) throw ProgramExit{0};
+    if (waitRemaining_ && --*waitRemaining_ == 0) {
+        waitRemaining_.reset();
+        events_.pop_front();
+    }
+}
+
+double HeadlessPlatform::secondsSinceMidnight() { return localSecondsSinceMidnight(); }
+
+}  // namespace vantorel

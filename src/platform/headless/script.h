@@ -1,0 +1,38 @@
+#pragma once
+// The headless key script: one event a line, "#" lines and blank lines ignored.
+//   type TEXT        types TEXT (the rest of the line, may be empty), then Enter
+//   keys TEXT        types TEXT without Enter
+//   key NAME         space, enter, backspace, ctrl-c, or a single character
+//   wait N           holds later events back until N more ticks have completed
+//   screenshot PATH  the screen as a 640 x 480 PNG
+//   screen PATH      the console's text grid
+//   state PATH       the state CSV
+//   dump PATH        every setting, count and snapshot entry, for tests
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vantorel {
+
+struct ScriptEvent {
+    enum class Kind { key, wait, screenshot, screen, state, dump };
+    Kind kind = Kind::key;
+    Key key;
+    std::uint64_t ticks = 0;
+    std::string path;
+    int line = 0;
+};
+
+struct ScriptParse {
+    bool ok = true;
+    std::string error;  // "line N: ..." when not ok
+    std::vector<ScriptEvent> events;
+};
+
+ScriptParse parseScript(std::istream& in);
+
+}  // namespace vantorel

@@ -1,0 +1,73 @@
+#pragma once
+// What the program needs from the machine: keys, a clock, a place to present the
+// screen, and files. A backend supplies:
+//   - waitKey(): blocks until a key arrives. It is the one call through which the
+//     program ever waits, so a backend that must yield to a host loop (a browser
+//     page) can do it here;
+//   - pollKey(): never waits; removes and returns one key if there is one;
+//   - tickCompleted(): called once per simulation tick, after the tick's last
+//     drawing; a window backend presents there at the display's refresh rate;
+//   - secondsSinceMidnight(): the clock that seeds the random generator;
+//   - files(): the file layer (see files.h).
+// The screen and the console live in memory (Framebuffer, TextConsole); backends
+// only show them.
+
+#include <chrono>
+#include <iosfwd>
+#include <thread>
+#include <optional>
+
+namespace vantorel {
+
+class FileLayer;
+class Framebuffer;
+class TextConsole;
+
+enum class KeyKind { character, enter, backspace, ctrlC };
+
+struct Key {
+    KeyKind kind = KeyKind::character;
+    unsigned char ch = 0;  // for characters; the space bar is ' '
+
+    static Key character(unsigned char c) { return Key{KeyKind::character, c}; }
+    static Key enter() { return Key{KeyKind::enter, 0}; }
+    static Key backspace() { return Key{KeyKind::backspace, 0}; }
+    static Key ctrlC() { return Key{KeyKind::ctrlC, 0}; }
+};
+
+// Thrown to end the program with a status (the menu's exit, the end of a script,
+// a closed window, Ctrl+C). Caught by the entry point only.
+struct ProgramExit {
+    int status = 0;
+};
+
+// What a backend may look at when it is asked for (a script's screenshot, state).
+class StateReporter {
+public:
+    virtual ~StateReporter() = default;
+    virtual void writeStateCsv(std::ostream& out) const = 0;
+    virtual void writeModelDump(std::ostream& out) const = 0;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Called once before anything runs, with the screen and console to show.
+    virtual void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) = 0;
+
+    virtual Key waitKey() = 0;
+    virtual std::optional<Key> pollKey() = 0;
+    virtual void tickCompleted() {}
+    virtual void bell() {}
+    // Lets time pass until `deadline` (the tick cap); a window backend keeps handling
+    // events and presenting meanwhile.
+    virtual void idleUntil(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
+    virtual double secondsSinceMidnight() = 0;
+    virtual FileLayer& files() = 0;
+};
+
+// Local time of day in seconds with fraction, from the system clock.
+double localSecondsSinceMidnight();
+
+}  // namespace vantorel

@@ -1,0 +1,109 @@
+#include "sim/environment.h"
+
+#include <chrono>
+#include <thread>
+
+#include "shell/program.h"
+#include "sim/kernel.h"
+#include "sim/tick.h"
+
+namespace vantorel {
+
+namespace {
+
+// Drawing and keys of the interactive loop.
+struct ScreenHooks {
+    Program& program;
+
+    void clearScreen() { program.console.clearScreen(); }
+    void circle(float x, float y, float radius, float colour) {
+        program.screen.circle(x, y, radius, paletteIndex(colour));
+    }
+    void fieldLine(std::size_t from, std::size_t to) {
+        if (from == 0 || to == 0) return;
+        const BodyTable& b = program.model.bodies;
+        program.screen.line(b.x[from - 1], b.y[from - 1], b.x[to - 1], b.y[to - 1],
+                            paletteIndex(program.model.state.fieldLineColour));
+    }
+    bool poll() {
+        const auto key = program.platform.pollKey();
+        if (!key || key->kind != KeyKind::character || key->ch != ' ') return false;
+        return runTimeMenu(program) == MenuOutcome::newTick;
+    }
+};
+
+}  // namespace
+
+void scalePrompt(Program& program) {
+    Console& console = program.console;
+    Model& model = program.model;
+    ProgramState& state = model.state;
+    Framebuffer& screen = program.screen;
+    for (;;) {
+        console.printLine();
+        console.printLine("  Enter your scale");
+        if (state.recommendedScale == 0) state.recommendedScale = 1;
+        console.printText("  Recommended scale = ");
+        console.printNumber(state.recommendedScale, Ending::endOfLine);
+        for (;;) {
+            state.zoomFactor = console.askNumber("  (default = 1)");
+            if (state.zoomFactor >= 0) break;
+            console.printLine("  The factor must not be negative.");
+        }
+        screen.line(0, 0, 639, 0, 3);
+        screen.line(639, 0, 639, 479, foregroundColour);
+        screen.line(639, 479, 0, 479, foregroundColour);
+        screen.line(0, 479, 0, 0, foregroundColour);
+        if (state.zoomFactor == 0) state.zoomFactor = 1;
+
+        // Where the edges of the present screen will lie after the rescale.
+        const float hx = static_cast<float>(-320.0 * state.zoomFactor);
+        const float hy = static_cast<float>(-240.0 * state.zoomFactor);
+        const float left = static_cast<float>(320.0 + hx);
+        const float top = static_cast<float>(240.0 + hy);
+        const float right = static_cast<float>(320.0 - hx);
+        const float bottom = static_cast<float>(240.0 - hy);
+        screen.line(left, top, right, top, foregroundColour);
+        screen.line(right, top, right, bottom, foregroundColour);
+        screen.line(right, bottom, left, bottom, foregroundColour);
+        screen.line(left, bottom, left, top, foregroundColour);
+
+        const std::string answer = console.askText("      is this ok? (y/n)");
+        if (answer != "n" && answer != "N") break;
+    }
+    state.scale = static_cast<float>(static_cast<double>(state.zoomFactor) * state.scale);
+    rescaleAboutCentre(model, state.zoomFactor);
+    console.clearScreen();
+}
+
+void rezoomAfterReset(Program& program) {
+    program.console.printLine(" SYSTEM RESET. REZOOMING...");
+    program.model.state.scale = 1;
+    scalePrompt(program);
+}
+
+void enterEnvironment(Program& program) {
+    const std::string answer = program.console.askText("Center current object? (y/n)");
+    setUpViewBox(program.model.state, answer.c_str());
+    scalePrompt(program);
+    tickLoop(program);
+}
+
+void tickLoop(Program& program) {
+    ScreenHooks hooks{program};
+    using Clock = std::chrono::steady_clock;
+    const double cap = program.options.ticksPerSecond;
+    Clock::time_point next = Clock::now();
+    for (;;) {
+        if (!runTick(program.model, hooks)) continue;  // Reset: a new tick begins
+        program.platform.tickCompleted();
+        if (cap > 0) {
+            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+            const auto now = Clock::now();
+            if (next < now) next = now;  // never race to catch up after a pause
+            program.platform.idleUntil(next);
+        }
+    }
+}
+
+}  // namespace vantorel
