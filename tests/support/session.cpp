@@ -1,0 +1,38 @@
+#include "support/session.h"
+
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/headless/headless_platform.h"
+#include "shell/program.h"
+
+namespace vantorel::testing {
+
+Session runSession(const std::string& script, std::optional<std::uint64_t> seed, FileLayer* files) {
+    std::istringstream in(script);
+    ScriptParse parsed = parseScript(in);
+    if (!parsed.ok) throw std::runtime_error("bad test script: " + parsed.error);
+    HeadlessPlatform platform(std::move(parsed.events), files);
+    std::ostringstream transcript;
+    ProgramOptions options;
+    options.seed = seed;
+    options.transcript = &transcript;
+    Session session;
+    Program program(platform, options);
+    try {
+        program.run();
+    } catch (const ProgramExit& exit) {
+        session.status = exit.status;
+    }
+    session.transcript = transcript.str();
+    session.screen = program.text.gridText();
+    session.model = program.model;
+    return session;
+}
+
+std::string lastScreen(const std::string& transcript) {
+    const auto feed = transcript.rfind('\f');
+    return feed == std::string::npos ? transcript : transcript.substr(feed + 1);
+}
+
+}  // namespace vantorel::testing

@@ -1,0 +1,29 @@
+#pragma once
+// Runs the whole program in this process on a key script, the way
+// `vantorel --headless --script` does, and keeps what it left behind.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "model/model.h"
+
+namespace vantorel {
+class FileLayer;
+}
+
+namespace vantorel::testing {
+
+struct Session {
+    int status = -1;
+    std::string transcript;
+    std::string screen;  // the console grid at the end
+    Model model;         // the system and settings at the end
+};
+
+Session runSession(const std::string& script, std::optional<std::uint64_t> seed = 1, FileLayer* files = nullptr);
+
+// The transcript from the last form feed on: what one screen of dialogue showed.
+std::string lastScreen(const std::string& transcript);
+
+}  // namespace vantorel::testing
