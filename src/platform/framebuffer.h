@@ -3,6 +3,10 @@
 // it; everything is drawn here. Every drawing call is safe for any input: NaN and
 // infinite coordinates draw nothing, huge ones are clipped, and the cost is bounded
 // by what is visible.
+//
+// Float coordinates, radii and colours are rounded to the nearest whole number with
+// exact halves going to the even neighbour (std::nearbyint): 0.5 is pixel 0, 1.5 and
+// 2.5 are pixel 2, -0.5 is pixel 0. Pixel (0, 0) is the top left corner.
 
 #include <array>
 #include <cstdint>
@@ -33,9 +37,11 @@ public:
     const std::uint8_t* data() const { return pixels_.data(); }
 
     // Straight line between float pixel coordinates, rounded to the nearest pixel,
-    // clipped at the edges.
+    // clipped at the edges. Bresenham: one pixel per column (per row for a steep
+    // line), the one nearest the exact line, an exact half going towards the start.
     void line(float x0, float y0, float x1, float y1, int colour);
-    // Circle outline; centre and radius rounded to whole pixels.
+    // Circle outline (midpoint algorithm); centre and radius rounded to whole pixels.
+    // Radius 0 is the centre pixel; a negative radius, or one above 2^30, draws nothing.
     void circle(float cx, float cy, float radius, int colour);
     // One 8 x 16 character cell at text column `col` and row `row`: the glyph in
     // `colour` over the background colour.
@@ -43,7 +49,8 @@ public:
     // Moves the picture up by `pixels` rows and clears the rows that come free.
     void scrollUp(int pixels);
 
-    // A counter bumped on every change, so a backend can tell whether to present.
+    // A counter bumped (once per call) by every call that changes a pixel, so a
+    // backend can tell whether to present. A scroll bumps it even over a blank screen.
     std::uint64_t version() const { return version_; }
 
 private:

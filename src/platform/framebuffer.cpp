@@ -1,0 +1,315 @@
+#include "platform/framebuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/font8x16.h"
+
+namespace vantorel {
+
+const std::array<std::uint32_t, 16> pcPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+int paletteIndex(float colour) {
+    if (!std::isfinite(colour)) return -1;
+    // nearbyint rounds halves to even in the default rounding mode: 14.5 is 14, 15.5 is 16.
+    const double rounded = std::nearbyint(static_cast<double>(colour));
+    if (rounded < 0.0 || rounded > 15.0) return -1;
+    return static_cast<int>(rounded);
+}
+
+namespace {
+
+using i64 = long long;
+
+constexpr i64 maxX = screenWidth - 1;
+constexpr i64 maxY = screenHeight - 1;
+
+bool validColour(int colour) { return colour >= 0 && colour <= 15; }
+
+// Integer arithmetic on pixel coordinates stays exact, products included, while
+// every coordinate lies within this bound.
+constexpr double exactLimit = 536870912.0;  // 2^29
+// Lines with an end point beyond exactLimit are first cut down to this margin around
+// the screen; the drawn pixels then follow the true line to within a pixel.
+constexpr double clipMargin = 1048576.0;  // 2^20
+// Circles are computed with 64-bit squares of the radius.
+constexpr double maxCircleRadius = 1073741824.0;  // 2^30
+
+i64 ceilDiv(i64 a, i64 b) {  // b > 0
+    i64 q = a / b;
+    if (a % b > 0) ++q;
+    return q;
+}
+
+// Liang-Barsky in double. A cut end point is placed exactly on the box edge that cut
+// it, so a horizontal or vertical line keeps its exact other coordinate however far
+// away its ends are.
+bool clipToBox(double& x0, double& y0, double& x1, double& y1, double lo, double hiX, double hiY) {
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - lo, hiX - x0, y0 - lo, hiY - y0};
+    const double edge[4] = {lo, hiX, lo, hiY};
+    double tIn = 0.0;
+    double tOut = 1.0;
+    int inEdge = -1;
+    int outEdge = -1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0.0) {
+            if (q[i] < 0.0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0.0) {
+            if (t > tOut) return false;
+            if (t > tIn) {
+                tIn = t;
+                inEdge = i;
+            }
+        } else {
+            if (t < tIn) return false;
+            if (t < tOut) {
+                tOut = t;
+                outEdge = i;
+            }
+        }
+    }
+    auto cut = [&](double t, int e, double& x, double& y) {
+        if (e < 0) return;
+        x = e < 2 ? edge[e] : x0 + t * dx;
+        y = e < 2 ? y0 + t * dy : edge[e];
+    };
+    double ax = x0, ay = y0, bx = x1, by = y1;
+    cut(tIn, inEdge, ax, ay);
+    cut(tOut, outEdge, bx, by);
+    x0 = ax;
+    y0 = ay;
+    x1 = bx;
+    y1 = by;
+    return true;
+}
+
+// Bresenham from (a0, b0) to (a1, b1) with `a` the major axis (|a1 - a0| >= |b1 - b0|):
+// at major step k the minor offset is k * db / da rounded to nearest, exact halves
+// towards the start point. Only the steps whose major coordinate lies in 0..aMax are
+// visited, each entered by its closed form, so the cost is at most aMax + 1 steps.
+template <class Plot>
+void bresenham(i64 a0, i64 b0, i64 a1, i64 b1, i64 aMax, Plot plot) {
+    const i64 da = std::llabs(a1 - a0);
+    const i64 db = std::llabs(b1 - b0);
+    const i64 sa = a1 >= a0 ? 1 : -1;
+    const i64 sb = b1 >= b0 ? 1 : -1;
+    if (da == 0) {
+        plot(a0, b0);
+        return;
+    }
+    i64 kLo = sa > 0 ? -a0 : a0 - aMax;
+    i64 kHi = sa > 0 ? aMax - a0 : a0;
+    kLo = std::max<i64>(kLo, 0);
+    kHi = std::min(kHi, da);
+    if (kLo > kHi) return;
+    const i64 q = 2 * da;
+    const i64 n = 2 * kLo * db - da;
+    i64 m = ceilDiv(n, q);
+    i64 rem = n - m * q;  // in (-q, 0]
+    for (i64 k = kLo; k <= kHi; ++k) {
+        plot(a0 + sa * k, b0 + sb * m);
+        rem += 2 * db;
+        if (rem > 0) {
+            ++m;
+            rem -= q;
+        }
+    }
+}
+
+// The octant height of the midpoint circle at column x: the largest y with
+// x^2 + y(y - 1) < r^2, which is where the midpoint algorithm's decision variable
+// puts it (-1 when there is none).
+i64 octantHeight(i64 r, i64 x) {
+    const i64 m = r * r - x * x;
+    if (m <= 0) return -1;
+    i64 y = static_cast<i64>((1.0 + std::sqrt(1.0 + 4.0 * static_cast<double>(m))) / 2.0);
+    while ((y + 1) * y < m) ++y;
+    while (y > 0 && y * (y - 1) >= m) --y;
+    return y;
+}
+
+}  // namespace
+
+Framebuffer::Framebuffer() { pixels_.fill(backgroundColour); }
+
+void Framebuffer::clear() {
+    const bool blank = std::all_of(pixels_.begin(), pixels_.end(),
+                                   [](std::uint8_t p) { return p == backgroundColour; });
+    if (blank) return;
+    pixels_.fill(backgroundColour);
+    ++version_;
+}
+
+void Framebuffer::setPixel(int x, int y, int colour) {
+    if (!validColour(colour) || x < 0 || x > maxX || y < 0 || y > maxY) return;
+    std::uint8_t& p = pixels_[y * screenWidth + x];
+    if (p == colour) return;
+    p = static_cast<std::uint8_t>(colour);
+    ++version_;
+}
+
+void Framebuffer::line(float x0f, float y0f, float x1f, float y1f, int colour) {
+    if (!validColour(colour)) return;
+    double x0 = x0f;
+    double y0 = y0f;
+    double x1 = x1f;
+    double y1 = y1f;
+    if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) return;
+    x0 = std::nearbyint(x0);
+    y0 = std::nearbyint(y0);
+    x1 = std::nearbyint(x1);
+    y1 = std::nearbyint(y1);
+    const auto far = [](double v) { return std::fabs(v) > exactLimit; };
+    if (far(x0) || far(y0) || far(x1) || far(y1)) {
+        if (!clipToBox(x0, y0, x1, y1, -clipMargin, maxX + clipMargin, maxY + clipMargin)) return;
+        x0 = std::nearbyint(x0);
+        y0 = std::nearbyint(y0);
+        x1 = std::nearbyint(x1);
+        y1 = std::nearbyint(y1);
+    }
+    const i64 ax = static_cast<i64>(x0);
+    const i64 ay = static_cast<i64>(y0);
+    const i64 bx = static_cast<i64>(x1);
+    const i64 by = static_cast<i64>(y1);
+
+    const auto c = static_cast<std::uint8_t>(colour);
+    bool changed = false;
+    auto put = [&](i64 x, i64 y) {
+        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
+        std::uint8_t& p = pixels_[y * screenWidth + x];
+        changed |= p != c;
+        p = c;
+    };
+    if (std::llabs(bx - ax) >= std::llabs(by - ay)) {
+        bresenham(ax, ay, bx, by, maxX, put);
+    } else {
+        bresenham(ay, ax, by, bx, maxY, [&](i64 y, i64 x) { put(x, y); });
+    }
+    if (changed) ++version_;
+}
+
+void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
+    if (!validColour(colour)) return;
+    if (!std::isfinite(cxf) || !std::isfinite(cyf) || !std::isfinite(radius)) return;
+    const double cxd = std::nearbyint(static_cast<double>(cxf));
+    const double cyd = std::nearbyint(static_cast<double>(cyf));
+    const double rd = std::nearbyint(static_cast<double>(radius));
+    if (rd < 0.0 || rd > maxCircleRadius) return;
+    if (cxd + rd < 0.0 || cxd - rd > maxX || cyd + rd < 0.0 || cyd - rd > maxY) return;
+    // The bounding box meets the screen, so the centre is within 2^30 + 640 of it.
+    const i64 cx = static_cast<i64>(cxd);
+    const i64 cy = static_cast<i64>(cyd);
+    const i64 r = static_cast<i64>(rd);
+
+    // Every outline pixel lies at a squared distance of at least r^2 - r from the
+    // centre; when all four corners are nearer, the screen sits inside the ring.
+    const i64 fx = std::max(std::llabs(cx), std::llabs(cx - maxX));
+    const i64 fy = std::max(std::llabs(cy), std::llabs(cy - maxY));
+    if (fx * fx + fy * fy < r * r - r) return;
+
+    const auto c = static_cast<std::uint8_t>(colour);
+    bool changed = false;
+    auto put = [&](i64 x, i64 y) {
+        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
+        std::uint8_t& p = pixels_[y * screenWidth + x];
+        changed |= p != c;
+        p = c;
+    };
+    if (r == 0) {
+        put(cx, cy);
+        if (changed) ++version_;
+        return;
+    }
+
+    // The midpoint algorithm walks x = 0..xEnd of one octant and mirrors each point
+    // eight ways. For a big circle most of that walk is off the screen, so only the
+    // x ranges in which some mirror image can land on the screen are walked, each
+    // entered at its closed-form height.
+    i64 xEnd = static_cast<i64>(rd / std::sqrt(2.0));
+    while (xEnd + 1 <= octantHeight(r, xEnd + 1)) ++xEnd;
+    while (xEnd > octantHeight(r, xEnd)) --xEnd;
+
+    struct Range {
+        i64 lo, hi;
+    };
+    // In four images x moves the screen column (cx +- x), in four the screen row (cy +- x).
+    std::array<Range, 4> ranges = {{
+        {-cx, maxX - cx},
+        {cx - maxX, cx},
+        {-cy, maxY - cy},
+        {cy - maxY, cy},
+    }};
+    for (Range& range : ranges) {
+        range.lo = std::max<i64>(range.lo, 0);
+        range.hi = std::min(range.hi, xEnd);
+    }
+    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
+
+    i64 next = 0;  // first x not walked yet
+    for (const Range& range : ranges) {
+        const i64 lo = std::max(range.lo, next);
+        if (lo > range.hi) continue;
+        i64 y = octantHeight(r, lo);
+        i64 d = (lo + 1) * (lo + 1) + y * (y - 1) - r * r;
+        for (i64 x = lo; x <= range.hi; ++x) {
+            put(cx + x, cy + y);
+            put(cx - x, cy + y);
+            put(cx + x, cy - y);
+            put(cx - x, cy - y);
+            put(cx + y, cy + x);
+            put(cx - y, cy + x);
+            put(cx + y, cy - x);
+            put(cx - y, cy - x);
+            if (d < 0) {
+                d += 2 * x + 3;
+            } else {
+                d += 2 * (x - y) + 5;
+                --y;
+            }
+        }
+        next = range.hi + 1;
+    }
+    if (changed) ++version_;
+}
+
+void Framebuffer::glyph(int col, int row, unsigned char ch, int colour) {
+    if (!validColour(colour)) return;
+    if (col < 0 || col >= screenWidth / 8 || row < 0 || row >= screenHeight / 16) return;
+    const auto fg = static_cast<std::uint8_t>(colour);
+    bool changed = false;
+    for (int gy = 0; gy < 16; ++gy) {
+        const unsigned bits = font8x16[ch][gy];
+        std::uint8_t* out = &pixels_[(row * 16 + gy) * screenWidth + col * 8];
+        for (int gx = 0; gx < 8; ++gx) {
+            const std::uint8_t p = (bits & (0x80u >> gx)) ? fg : backgroundColour;
+            changed |= out[gx] != p;
+            out[gx] = p;
+        }
+    }
+    if (changed) ++version_;
+}
+
+void Framebuffer::scrollUp(int pixels) {
+    if (pixels <= 0) return;
+    if (pixels >= screenHeight) {
+        clear();
+        return;
+    }
+    const std::size_t kept = static_cast<std::size_t>(screenHeight - pixels) * screenWidth;
+    std::memmove(pixels_.data(), pixels_.data() + static_cast<std::size_t>(pixels) * screenWidth, kept);
+    std::fill(pixels_.begin() + static_cast<std::ptrdiff_t>(kept), pixels_.end(), backgroundColour);
+    ++version_;
+}
+
+}  // namespace vantorel

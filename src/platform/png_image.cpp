@@ -1,0 +1,81 @@
+#include "platform/png_image.h"
+
+#include <png.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace vantorel {
+
+namespace {
+
+struct PngErrors {
+    std::string message;
+};
+
+// libpng reports errors through this hook and expects it not to return; it jumps
+// back to the setjmp in writeImage. Only C frames lie between the two.
+[[noreturn]] void onPngError(png_structp png, png_const_charp message) {
+    static_cast<PngErrors*>(png_get_error_ptr(png))->message = message ? message : "libpng error";
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
+    if (!png) {
+        errors.message = "out of memory";
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        errors.message = "out of memory";
+        return false;
+    }
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+        palette[i].red = static_cast<png_byte>(pcPalette[i] >> 16);
+        palette[i].green = static_cast<png_byte>(pcPalette[i] >> 8);
+        palette[i].blue = static_cast<png_byte>(pcPalette[i]);
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, screenWidth, screenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, palette, 16);
+    png_write_info(png, info);
+    // The screen holds one palette index a byte, row after row: exactly a PNG row.
+    for (int y = 0; y < screenHeight; ++y) png_write_row(png, fb.data() + y * screenWidth);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+bool writePng(const Framebuffer& fb, const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    PngErrors errors;
+    bool ok = writeImage(file, fb, errors);
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        errors.message = std::strerror(errno);
+    }
+    if (!ok) {
+        error = "cannot write " + path + ": " + errors.message;
+        std::remove(path.c_str());
+    }
+    return ok;
+}
+
+}  // namespace vantorel

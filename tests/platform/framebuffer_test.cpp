@@ -1,0 +1,379 @@
+#include "platform/framebuffer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/font8x16.h"
+#include "platform/png_image.h"
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+Pixels lit(const Framebuffer& fb) {
+    Pixels out;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x)
+            if (fb.pixel(x, y) != backgroundColour) out.insert({x, y});
+    return out;
+}
+
+bool sameImage(const Framebuffer& a, const Framebuffer& b) {
+    return std::equal(a.data(), a.data() + screenWidth * screenHeight, b.data());
+}
+
+// Unclipped references drawn pixel by pixel through setPixel, which clips.
+//
+// Line: at each step k along the longer axis, the other coordinate is k * d / n
+// rounded to nearest with exact halves towards the start point.
+void referenceLine(Framebuffer& fb, float fx0, float fy0, float fx1, float fy1, int colour) {
+    const long long x0 = std::llround(std::nearbyint(fx0)), y0 = std::llround(std::nearbyint(fy0));
+    const long long x1 = std::llround(std::nearbyint(fx1)), y1 = std::llround(std::nearbyint(fy1));
+    const long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
+    const long long sx = x1 >= x0 ? 1 : -1, sy = y1 >= y0 ? 1 : -1;
+    const long long n = std::max(dx, dy);
+    for (long long k = 0; k <= n; ++k) {
+        long long px = x0 + sx * k, py = y0 + sy * k;
+        if (n == 0) {
+            px = x0;
+            py = y0;
+        } else if (dx >= dy) {
+            const long long num = 2 * k * dy - dx;  // ceil(num / 2dx)
+            py = y0 + sy * (num <= 0 ? -((-num) / (2 * dx)) : (num + 2 * dx - 1) / (2 * dx));
+        } else {
+            const long long num = 2 * k * dx - dy;
+            px = x0 + sx * (num <= 0 ? -((-num) / (2 * dy)) : (num + 2 * dy - 1) / (2 * dy));
+        }
+        if (px >= 0 && px < screenWidth && py >= 0 && py < screenHeight)
+            fb.setPixel(static_cast<int>(px), static_cast<int>(py), colour);
+    }
+}
+
+// Circle: the textbook midpoint loop over the whole outline.
+void referenceCircle(Framebuffer& fb, int cx, int cy, int r, int colour) {
+    auto put = [&](long long x, long long y) {
+        if (x >= 0 && x < screenWidth && y >= 0 && y < screenHeight)
+            fb.setPixel(static_cast<int>(x), static_cast<int>(y), colour);
+    };
+    long long x = 0, y = r, d = 1 - r;
+    while (x <= y) {
+        put(cx + x, cy + y), put(cx - x, cy + y), put(cx + x, cy - y), put(cx - x, cy - y);
+        put(cx + y, cy + x), put(cx - y, cy + x), put(cx + y, cy - x), put(cx - y, cy - x);
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+        ++x;
+    }
+}
+
+TEST(PaletteIndex, RoundsHalvesToEvenAndRejectsEverythingOutside0To15) {
+    struct Case {
+        float in;
+        int out;
+    } cases[] = {
+        {0.0f, 0},   {15.0f, 15}, {7.4f, 7},  {7.6f, 8},   {2.5f, 2},   {3.5f, 4},  {14.5f, 14},
+        {15.4f, 15}, {15.5f, -1}, {-0.4f, 0}, {-0.5f, 0},  {-0.6f, -1}, {16.0f, -1}, {-1.0f, -1},
+        {nan, -1},   {inf, -1},   {-inf, -1}, {1e30f, -1}, {-1e30f, -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(paletteIndex(c.in), c.out) << "colour " << c.in;
+}
+
+struct LineCase {
+    const char* name;
+    float x0, y0, x1, y1;
+    Pixels expected;
+};
+
+class LineFixture : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineFixture, DrawsExactlyTheseStrokes) {
+    const LineCase& c = GetParam();
+    Framebuffer fb;
+    fb.line(c.x0, c.y0, c.x1, c.y1, 7);
+    EXPECT_EQ(lit(fb), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineFixture,
+    ::testing::Values(
+        LineCase{"horizontal", 2, 3, 6, 3, {{2, 3}, {3, 3}, {4, 3}, {5, 3}, {6, 3}}},
+        LineCase{"verticalUpwards", 4, 4, 4, 1, {{4, 1}, {4, 2}, {4, 3}, {4, 4}}},
+        LineCase{"diagonal", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        LineCase{"antiDiagonal", 3, 0, 0, 3, {{3, 0}, {2, 1}, {1, 2}, {0, 3}}},
+        // The middle column is an exact half: it stays on the start point's row.
+        LineCase{"shallowTieTowardsStart", 0, 0, 4, 1, {{0, 0}, {1, 0}, {2, 0}, {3, 1}, {4, 1}}},
+        LineCase{"shallowReversed", 4, 1, 0, 0, {{4, 1}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},
+        LineCase{"steep", 0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}, {1, 3}}},
+        LineCase{"point", 5, 6, 5, 6, {{5, 6}}},
+        // Halves to even: 0.5 -> 0, 1.5 -> 2, 2.5 -> 2, -0.5 -> 0.
+        LineCase{"halvesToEven", 0.5f, 1.5f, 2.5f, 1.5f, {{0, 2}, {1, 2}, {2, 2}}},
+        LineCase{"negativeHalf", -0.5f, 0.4f, -0.5f, 0.6f, {{0, 0}, {0, 1}}},
+        LineCase{"offTheLeftEdge", -3, 2, 1, 2, {{0, 2}, {1, 2}}},
+        LineCase{"bottomRightCorner", 637, 477, 642, 482, {{637, 477}, {638, 478}, {639, 479}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Line, ClippedLinesDrawExactlyTheVisiblePartOfTheUnclippedLine) {
+    struct Segment {
+        float x0, y0, x1, y1;
+    };
+    std::vector<Segment> segments = {
+        {-10, -5, 20, 30},      {630, 470, 650, 500},  {-100, 240, 700, 250}, {320, -50, 330, 530},
+        {639, -3, 645, 10},     {-7, 479, 5, 470},     {-300, -200, 900, 700}, {700, -20, -60, 500},
+        {-1000, 0, 1000, 3},    {1, -1000, 2, 1000},   {-0.5f, -0.5f, 640.5f, 480.5f},
+        {-50000, 100, 50000, 300}, {639.4f, 479.6f, -1.5f, 2.5f},
+    };
+    // Plus a deterministic spray of segments round and across every edge.
+    std::uint32_t seed = 12345;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / 16777216.0f;
+    };
+    for (int i = 0; i < 300; ++i)
+        segments.push_back({next(-300, 940), next(-300, 780), next(-300, 940), next(-300, 780)});
+
+    for (const Segment& s : segments) {
+        Framebuffer drawn, expected;
+        drawn.line(s.x0, s.y0, s.x1, s.y1, 9);
+        referenceLine(expected, s.x0, s.y0, s.x1, s.y1, 9);
+        EXPECT_TRUE(sameImage(drawn, expected)) << "(" << s.x0 << ", " << s.y0 << ")-(" << s.x1 << ", " << s.y1 << ")";
+    }
+}
+
+TEST(Line, FarEndPointsCostOnlyTheVisiblePixelsAndKeepAxisLinesExact) {
+    Framebuffer fb;
+    fb.line(-1e30f, 5, 1e30f, 5, 2);
+    fb.line(7, 3e38f, 7, -3e38f, 2);
+    Pixels expected;
+    for (int x = 0; x < screenWidth; ++x) expected.insert({x, 5});
+    for (int y = 0; y < screenHeight; ++y) expected.insert({7, y});
+    EXPECT_EQ(lit(fb), expected);
+
+    // A far diagonal is drawn to double precision only, but it stays one pixel wide.
+    Framebuffer diagonal;
+    diagonal.line(-1e30f, -1e30f, 1e30f, 1e30f, 2);
+    EXPECT_LE(lit(diagonal).size(), static_cast<std::size_t>(screenWidth));
+}
+
+TEST(Line, HostileInputsDrawNothing) {
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+        int colour;
+    } cases[] = {
+        {"nanStart", nan, 5, 10, 5, 7},        {"nanEnd", 5, 5, 10, nan, 7},
+        {"infStart", -inf, 5, 10, 5, 7},       {"infEnd", 5, 5, 5, inf, 7},
+        {"farOffScreen", 1e30f, 1e30f, 2e30f, 3e30f, 7},
+        {"farAboveScreen", -1e30f, -1e6f, 1e30f, -1e6f, 7},
+        {"justOffRight", 640, 0, 640, 479, 7}, {"justOffBottom", 0, 480, 639, 480, 7},
+        {"colourMinusOne", 0, 0, 10, 10, -1},  {"colourSixteen", 0, 0, 10, 10, 16},
+    };
+    for (const Case& c : cases) {
+        Framebuffer fb;
+        fb.line(c.x0, c.y0, c.x1, c.y1, c.colour);
+        EXPECT_TRUE(lit(fb).empty()) << c.name;
+        EXPECT_EQ(fb.version(), 0u) << c.name;
+    }
+}
+
+TEST(Circle, RadiusThreeAndTheDegenerateRadii) {
+    struct Case {
+        const char* name;
+        float radius;
+        Pixels offsets;
+    } cases[] = {
+        {"radius3", 3.0f, {{0, 3}, {0, -3}, {3, 0}, {-3, 0}, {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
+                           {3, 1}, {-3, 1}, {3, -1}, {-3, -1}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}}},
+        {"radius2.6RoundsTo3", 2.6f, {{0, 3}, {0, -3}, {3, 0}, {-3, 0}, {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
+                                      {3, 1}, {-3, 1}, {3, -1}, {-3, -1}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}}},
+        {"radius1", 1.0f, {{0, 1}, {0, -1}, {1, 0}, {-1, 0}}},
+        {"radius0", 0.0f, {{0, 0}}},
+        {"radius0.5RoundsTo0", 0.5f, {{0, 0}}},
+        {"negative", -1.0f, {}},
+        {"nanRadius", nan, {}},
+        {"infRadius", inf, {}},
+    };
+    for (const Case& c : cases) {
+        Framebuffer fb;
+        fb.circle(10.0f, 20.0f, c.radius, 7);
+        Pixels expected;
+        for (const auto& [dx, dy] : c.offsets) expected.insert({10 + dx, 20 + dy});
+        EXPECT_EQ(lit(fb), expected) << c.name;
+    }
+}
+
+TEST(Circle, ClippedAndHugeCirclesDrawExactlyTheVisiblePartOfTheFullOutline) {
+    struct Case {
+        int cx, cy, r;
+    } cases[] = {
+        {640, 240, 10},  {320, 480, 50},      {0, 0, 100},     {-5, 200, 30},    {639, 479, 3},
+        {320, 240, 350}, {1000, 1000, 1000},  {320, -1500, 1700}, {-2000, 240, 1000},
+        {320, 240, 1000}, {700, -300, 5000},  {320, -100000, 100240}, {-4000, 300, 4300},
+        {-4000, 600, 4300}, {5000, 700, 4800}, {320, 5479, 5100},
+        // The screen's corners lie 400 from its centre: radius 400 still reaches them.
+        {320, 240, 399}, {320, 240, 400}, {320, 240, 401},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Every radius up to 240 whole, and clipped at a corner.
+    for (int r = 0; r <= 240; ++r) {
+        all.push_back({320, 240, r});
+        all.push_back({635, 3, r});
+    }
+    for (const Case& c : all) {
+        Framebuffer drawn, expected;
+        drawn.circle(static_cast<float>(c.cx), static_cast<float>(c.cy), static_cast<float>(c.r), 1);
+        referenceCircle(expected, c.cx, c.cy, c.r, 1);
+        EXPECT_TRUE(sameImage(drawn, expected)) << "centre (" << c.cx << ", " << c.cy << ") radius " << c.r;
+    }
+}
+
+TEST(Circle, HostileInputsDrawNothingOrOnlyWhatIsVisible) {
+    struct Case {
+        const char* name;
+        float cx, cy, r;
+        int colour;
+    } cases[] = {
+        {"nanCentre", nan, 100, 5, 7},
+        {"infCentre", 100, -inf, 5, 7},
+        {"radius1000FarOff", 1e30f, 1e30f, 1000, 7},
+        {"radius1000OffToTheLeft", -1001, 240, 1000, 7},
+        {"hugeRadius", 320, 240, 1e30f, 7},
+        {"screenInsideTheRing", 320, 240, 1e6f, 7},
+        {"colourMinusOne", 100, 100, 5, -1},
+        {"colourSixteen", 100, 100, 5, 16},
+        {"colourNaN", 100, 100, 5, paletteIndex(nan)},
+    };
+    for (const Case& c : cases) {
+        Framebuffer fb;
+        fb.circle(c.cx, c.cy, c.r, c.colour);
+        EXPECT_TRUE(lit(fb).empty()) << c.name;
+    }
+
+    // Radius 2^28 + 256 from 2^28 above the screen: its bottom is row 256, flat
+    // across the screen, and only those 640 pixels are touched.
+    Framebuffer fb;
+    fb.circle(320.0f, -268435456.0f, 268435712.0f, 7);
+    Pixels expected;
+    for (int x = 0; x < screenWidth; ++x) expected.insert({x, 256});
+    EXPECT_EQ(lit(fb), expected);
+}
+
+TEST(Glyph, PaintsTheCellInColourOverBackgroundAndNothingElse) {
+    Framebuffer fb;
+    for (int y = 0; y < screenHeight; ++y) fb.line(0, static_cast<float>(y), 639, static_cast<float>(y), 5);
+    fb.glyph(1, 2, 'A', 14);
+    for (int y = 0; y < screenHeight; ++y) {
+        for (int x = 0; x < screenWidth; ++x) {
+            int want = 5;
+            if (x >= 8 && x < 16 && y >= 32 && y < 48)
+                want = (font8x16['A'][y - 32] & (0x80 >> (x - 8))) ? 14 : 0;
+            ASSERT_EQ(fb.pixel(x, y), want) << "(" << x << ", " << y << ")";
+        }
+    }
+    // The glyph really has both kinds of pixel, or the check above proves little.
+    EXPECT_NE(std::count(fb.data(), fb.data() + screenWidth * screenHeight, 14), 0);
+
+    const std::uint64_t before = fb.version();
+    struct Cell {
+        int col, row, colour;
+    };
+    for (Cell c : {Cell{80, 0, 7}, Cell{0, 30, 7}, Cell{-1, 0, 7}, Cell{0, -1, 7}, Cell{3, 3, 16}, Cell{3, 3, -1}})
+        fb.glyph(c.col, c.row, 'A', c.colour);
+    EXPECT_EQ(fb.version(), before);
+}
+
+TEST(ScrollUp, MovesRowsUpAndClearsTheFreedRows) {
+    Framebuffer fb;
+    fb.setPixel(3, 0, 1);
+    fb.setPixel(4, 16, 2);
+    fb.setPixel(5, 479, 3);
+    fb.scrollUp(16);
+    EXPECT_EQ(lit(fb), (Pixels{{4, 0}, {5, 463}}));
+    EXPECT_EQ(fb.pixel(4, 0), 2);
+    EXPECT_EQ(fb.pixel(5, 463), 3);
+
+    fb.scrollUp(0);
+    fb.scrollUp(-5);
+    EXPECT_EQ(lit(fb).size(), 2u);
+    fb.scrollUp(480);
+    EXPECT_TRUE(lit(fb).empty());
+}
+
+TEST(Version, ChangesOncePerCallThatChangesPixels) {
+    Framebuffer fb;
+    fb.clear();
+    EXPECT_EQ(fb.version(), 0u);
+    fb.line(0, 0, 100, 0, 4);
+    EXPECT_EQ(fb.version(), 1u);
+    fb.line(0, 0, 100, 0, 4);  // same pixels, same colour
+    fb.setPixel(50, 0, 4);
+    fb.circle(5000, 5000, 10, 4);
+    EXPECT_EQ(fb.version(), 1u);
+    fb.circle(50, 50, 10, 4);
+    EXPECT_EQ(fb.version(), 2u);
+    fb.glyph(0, 0, 'A', 4);
+    EXPECT_EQ(fb.version(), 3u);
+    fb.glyph(0, 0, 'A', 4);
+    EXPECT_EQ(fb.version(), 3u);
+    fb.clear();
+    EXPECT_EQ(fb.version(), 4u);
+}
+
+TEST(WritePng, WritesA640By480PaletteImageWithThePcColours) {
+    Framebuffer fb;
+    for (int c = 0; c < 16; ++c) fb.setPixel(c * 40, c * 30, c);
+    fb.setPixel(639, 479, 15);
+    testing::TempDir dir;
+    const std::string path = (dir / "screen.png").string();
+    std::string error;
+    ASSERT_TRUE(writePng(fb, path, error)) << error;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    EXPECT_EQ(image.width, 640u);
+    EXPECT_EQ(image.height, 480u);
+    EXPECT_TRUE(image.format & PNG_FORMAT_FLAG_COLORMAP);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+
+    auto colourAt = [&](int x, int y) {
+        const png_byte* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
+        return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    };
+    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(colourAt(c * 40, c * 30), expected[c]) << "palette index " << c;
+    EXPECT_EQ(colourAt(639, 479), 0xFFFFFFu);
+    EXPECT_EQ(colourAt(1, 0), 0x000000u);
+}
+
+TEST(WritePng, ReportsAFileThatCannotBeCreated) {
+    Framebuffer fb;
+    testing::TempDir dir;
+    const std::string path = (dir / "missing" / "screen.png").string();
+    std::string error;
+    EXPECT_FALSE(writePng(fb, path, error));
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace vantorel
