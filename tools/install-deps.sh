@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Vantorel builds and tests with. Runs apt-get as
+# root, or through sudo when that needs no password; otherwise names the packages.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libsdl2-dev      # the window backend
+  libcli11-dev     # command-line parsing
+  libpng-dev       # screenshots
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
+  xvfb xdotool x11-apps      # the window check: a virtual display, typed keys, a screenshot
+)
+if [ "${1:-}" = "--build-only" ]; then
+  packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libgtest-dev libbenchmark-dev)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+  as_root=(sudo)
+else
+  echo "Please install these Debian packages (as root): apt-get install ${missing[*]}" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
