@@ -16,7 +16,7 @@ namespace vantorel {
 std::string systemFileText(const Model& model);
 
 // A body value that has no form in the file (NaN or infinite), named for the user,
-// e.g. "Body 3 has no valid mass"; nothing when every value can be written.
+// e.g. "Object 3 has no valid mass"; nothing when every value can be written.
 std::optional<std::string> unwritableValue(const Model& model);
 
 // Where the reader takes its bytes from. next() returns 0-255, or -1 at the end.
