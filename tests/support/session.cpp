@@ -27,6 +27,7 @@ Session runSession(const std::string& script, std::optional<std::uint64_t> seed,
     session.transcript = transcript.str();
     session.screen = program.text.gridText();
     session.model = program.model;
+    session.pixels = program.screen;
     return session;
 }
 

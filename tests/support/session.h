@@ -7,6 +7,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "platform/framebuffer.h"
 
 namespace vantorel {
 class FileLayer;
@@ -19,6 +20,7 @@ struct Session {
     std::string transcript;
     std::string screen;  // the console grid at the end
     Model model;         // the system and settings at the end
+    Framebuffer pixels;  // the screen at the end
 };
 
 Session runSession(const std::string& script, std::optional<std::uint64_t> seed = 1, FileLayer* files = nullptr);

@@ -1,0 +1,67 @@
+// What a running simulation leaves on the screen: a body-coloured circle where each
+// body is, tracer-coloured circles where it has been, and the field line.
+
+#include <gtest/gtest.h>
+
+#include "support/session.h"
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using testing::runSession;
+using testing::TempDir;
+using testing::writeFile;
+
+// One body of radius 5 moving right 10 pixels a tick from (100, 100); one still body
+// at (500, 400) of radius 0; both massless, so nothing bends.
+const std::string system =
+    " 2             1 \r\n"
+    " 100 100 10 90 5 0 \r\n"
+    " 500 400 0 90 0 0 \r\n";
+
+std::string enter(const std::string& path) { return "type l\ntype " + path + "\ntype\ntype e\ntype n\ntype\ntype\n"; }
+
+TEST(Drawing, BodiesAndTrailsAfterThreeTicks) {
+    TempDir dir;
+    const std::string path = (dir / "two.sys").string();
+    writeFile(path, system);
+    const auto session = runSession(enter(path) + "wait 3\n");
+    const Framebuffer& p = session.pixels;
+    ASSERT_EQ(session.model.bodies.x[0], 130);
+    // Circles at x = 100, 110, 120 are trail (colour 1), the one at 130 is the body (7).
+    // Their leftmost points lie at x - 5 on row 100.
+    EXPECT_EQ(p.pixel(95, 100), 1);
+    EXPECT_EQ(p.pixel(105, 100), 1);
+    EXPECT_EQ(p.pixel(115, 100), 1);
+    EXPECT_EQ(p.pixel(125, 100), 7);
+    EXPECT_EQ(p.pixel(135, 100), 7);  // the right edge of the body's circle
+    EXPECT_EQ(p.pixel(130, 95), 7);
+    EXPECT_EQ(p.pixel(130, 100), 0);  // outlines, not discs
+    EXPECT_EQ(p.pixel(500, 400), 7);  // radius 0: a single pixel
+    EXPECT_EQ(p.pixel(501, 400), 0);
+}
+
+TEST(Drawing, FieldLineJoinsTheBodiesInItsColour) {
+    TempDir dir;
+    const std::string path = (dir / "three.sys").string();
+    writeFile(path, " 3 1\r\n 100 200 0 90 1 0 \r\n 300 200 0 90 1 0 \r\n 600 50 0 90 1 0 \r\n");
+    const auto session =
+        runSession(enter(path) + "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 12\nwait 2\n");
+    const Framebuffer& p = session.pixels;
+    EXPECT_EQ(p.pixel(200, 200), 12);
+    EXPECT_EQ(p.pixel(150, 200), 12);
+    EXPECT_EQ(p.pixel(450, 125), 0);  // not towards body 3
+}
+
+TEST(Drawing, BadColoursDrawNothing) {
+    TempDir dir;
+    const std::string path = (dir / "two.sys").string();
+    writeFile(path, system);
+    const auto session = runSession(enter(path) + "key space\ntype t\ntype 99\ntype -3\nwait 3\n");
+    const Framebuffer& p = session.pixels;
+    for (int x = 90; x < 150; ++x) EXPECT_EQ(p.pixel(x, 100), 0) << x;
+}
+
+}  // namespace
+}  // namespace vantorel

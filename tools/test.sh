@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds Vantorel and runs every test: the unit and dialogue tests, the same again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the real window under Xvfb,
+# every fuzz target for a short while, and one quick pass of the benchmarks.
+# Installs the Debian 12 packages it needs first (as root or with sudo).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+fuzz_seconds=${VANTOREL_FUZZ_SECONDS:-60}
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Installing packages"
+tools/install-deps.sh
+
+step "Release build and tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON -DVANTOREL_BENCH=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+step "The window under Xvfb"
+tests/window/run_window_check.sh build/vantorel
+
+if [ -f fuzz/run_fuzzers.sh ]; then
+  step "Fuzz targets, ${fuzz_seconds} s each"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_FUZZ=ON \
+    -DVANTOREL_SANITIZE=ON -DVANTOREL_WINDOW=OFF -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j"$jobs"
+  fuzz/run_fuzzers.sh build-fuzz "$fuzz_seconds"
+fi
+
+step "Benchmarks, one quick pass"
+build/vantorel_bench --benchmark_filter='BM_(GravityPairs|FloorPair|TickHeadless)' --benchmark_min_time=0.05
+
+step "All tests passed"
