@@ -10,6 +10,8 @@ namespace vantorel {
 
 // Moves from (x0, y0) by `length` pixels along a heading given in radians, clockwise
 // from screen-up, and stores the point in state.targetX / state.targetY.
+// A heading outside (0, 360] degrees is first wrapped into it, a whole turn (0 among
+// them) counting as 360; a NaN or infinite heading gives a NaN target.
 void polarStep(ProgramState& state, float x0, float y0, float headingRadians, float length);
 
 // Heading in degrees clockwise from screen-up of the screen vector (u right, v down);
@@ -21,6 +23,9 @@ float toRadians(const ProgramState& state, float degrees);
 
 // Bends body i's speed and heading by the pull of every other body. Returns true when
 // the field line is to be drawn now (the pass ran to its end and the line is on).
+// Writes nothing but body i's speed and heading (targetX / targetY are left alone).
+// Partners with a non-finite x, y or mass are passed over; a body i whose own x or
+// y is not finite is left as it is.
 bool gravityStep(Model& model, std::size_t i);
 
 // Rescales every body about the screen centre (320, 240): positions and radii by f,

@@ -1,0 +1,28 @@
+#pragma once
+// Helpers the kernel's source files share; not for use outside src/sim.
+
+#include <algorithm>
+#include <cstddef>
+
+#include "model/model.h"
+
+namespace vantorel::detail {
+
+// Widens a stored single for the arithmetic of one step.
+constexpr double wide(float v) { return v; }
+
+// Bodies a walk up to bodyCount visits, never more than the table holds.
+inline std::size_t walkBound(const Model& model) {
+    return std::min(walkLength(model.bodyCount), model.bodies.length());
+}
+
+struct PolarTarget {
+    float x;
+    float y;
+};
+
+// polarStep without the shared output: the target is returned, so callers that must
+// not touch ProgramState (the gravity pass) can use it.
+PolarTarget polarTarget(float pi, float x0, float y0, float headingRadians, float length);
+
+}  // namespace vantorel::detail
