@@ -110,7 +110,8 @@ TEST(Questions, RefusedNumberRepeatsThePrompt) {
 }
 
 TEST(Questions, RefusedTextRepeatsThePromptAndQuotesKeepCommas) {
-    const auto session = runSession("type s\ntype a,b\ntype \"a,b\"\ntype\ntype\ntype x\n");
+    // Load only reads, so no file is made whatever the path.
+    const auto session = runSession("type l\ntype a,b\ntype \"a,b\"\ntype\ntype x\n");
     EXPECT_NE(session.transcript.find("Please include path and extension? a,b\n\nRedo from start\n"
                                       "Please include path and extension? \"a,b\"\n"),
               std::string::npos);
