@@ -23,7 +23,7 @@ for tool in Xvfb xdotool xwd xwdtopnm pnmcut pamdepth pamenlarge pngtopnm pnmtop
     command -v "$tool" >/dev/null || fail "$tool not found (install: xvfb xdotool x11-apps netpbm)"
 done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-window.XXXXXX")
+work=$(mktemp -d -t vantorel-window.XXXXXX)
 xvfb_pid=""
 app_pid=""
 cleanup() {
