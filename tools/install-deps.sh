@@ -10,7 +10,7 @@ packages=(
   libpng-dev       # screenshots
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
-  xvfb xdotool x11-apps      # the window check: a virtual display, typed keys, a screenshot
+  xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libgtest-dev libbenchmark-dev)
