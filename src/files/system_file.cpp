@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -48,10 +49,10 @@ float fieldValue(const BodyTable& table, const FieldRef& field, std::size_t inde
 }
 
 template <std::size_t N>
-void appendLine(std::string& out, const std::array<float, N>& numbers) {
+void appendLine(std::string& out, const std::array<std::string, N>& forms) {
     std::size_t column = 0;
     for (std::size_t i = 0; i < N; ++i) {
-        const std::string item = numberText(numbers[i]) + ' ';
+        const std::string item = forms[i] + ' ';
         out += item;
         column += item.size();
         if (i + 1 < N) {
@@ -146,16 +147,31 @@ private:
     bool ended_ = false;
 };
 
+// The count in its display form, unless that form reads back as a count that walks a
+// different number of bodies: seven digits show 2.9999998 as " 3", and a file that
+// claims a third body it does not hold cannot be loaded. Such a count is written in
+// the shortest form that reads back exactly (" 2.9999998").
+std::string countForm(float count) {
+    std::string form = numberText(count);
+    const NumberConversion back = convertNumberField(form);
+    if (back.status == ConversionStatus::accepted && walkLength(back.value) == walkLength(count)) return form;
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
+    form.assign(digits, end);
+    if (count >= 0) form.insert(form.begin(), ' ');
+    return form;
+}
+
 }  // namespace
 
 std::string systemFileText(const Model& model) {
     std::string out;
-    appendLine(out, std::array<float, 2>{model.bodyCount, model.state.recommendedScale});
+    appendLine(out, std::array<std::string, 2>{countForm(model.bodyCount), numberText(model.state.recommendedScale)});
     const std::size_t n = walkLength(model.bodyCount);
     for (std::size_t k = 0; k < n; ++k) {
-        std::array<float, fieldsPerBody> numbers{};
-        for (std::size_t f = 0; f < fieldsPerBody; ++f) numbers[f] = fieldValue(model.bodies, bodyFields[f], k);
-        appendLine(out, numbers);
+        std::array<std::string, fieldsPerBody> forms{};
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) forms[f] = numberText(fieldValue(model.bodies, bodyFields[f], k));
+        appendLine(out, forms);
     }
     return out;
 }

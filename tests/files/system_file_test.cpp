@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,6 +132,33 @@ TEST(SystemFileText, CountWalksTheBodies) {
     EXPECT_EQ(splitCrLf(systemFileText(modelWith(2.5f, 1, three))).size(), 3u);  // line 1 and bodies 1, 2
     EXPECT_EQ(systemFileText(modelWith(0, 5, three)), " 0             5 \r\n");
     EXPECT_EQ(splitCrLf(systemFileText(modelWith(-3, 5, three))).size(), 1u);
+}
+
+// Seven digits show a count just below a whole number as that number, which would
+// claim one body more than the file holds; such a count is written exactly instead.
+// Found by fuzzing the reader: the file written from what it read failed to load.
+TEST(SystemFileText, CountShownRoundedUpIsWrittenExactly) {
+    const std::vector<Fields> three = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}};
+    const struct {
+        float count;
+        const char* firstLine;
+        std::size_t bodies;
+    } cases[] = {
+        {std::nextafter(3.0f, 0.0f), " 2.9999998     5 ", 2},
+        {std::nextafter(2.0f, 0.0f), " 1.9999999     5 ", 1},
+        {std::nextafter(1.0f, 0.0f), " .9999999      5 ", 0},  // shown rounded, but walks none either way
+        {std::nextafter(3.0f, 4.0f), " 3             5 ", 3},  // shown as " 3" and walks 3 all the same
+        {2.5f, " 2.5           5 ", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        const std::string text = systemFileText(modelWith(c.count, 5, three));
+        EXPECT_EQ(splitCrLf(text)[0], c.firstLine);
+        StringByteSource source(text);
+        const ReadOutcome back = readSystemFile(source);
+        ASSERT_TRUE(back.ok) << back.reason;
+        EXPECT_EQ(back.system.bodies.x.size(), c.bodies);
+    }
 }
 
 // ------------------------------------------------------------ unwritable values

@@ -1,0 +1,70 @@
+// Arbitrary bytes as a system file. The reader either succeeds with a count the
+// program can hold and a table of exactly the bodies that count walks, or fails with
+// a reason to show; and what it read, written out again, reads back to the same file.
+// Run with -rss_limit_mb=2048 -malloc_limit_mb=512: a file claiming millions of
+// bodies must not cost their memory before it holds them.
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "files/system_file.h"
+#include "model/model.h"
+#include "shell/number_format.h"
+
+namespace {
+
+using namespace vantorel;
+
+void check(bool condition) {
+    if (!condition) std::abort();
+}
+
+void checkTable(const LoadedSystem& system) {
+    check(std::isfinite(system.bodyCount) && std::isfinite(system.recommendedScale));
+    check(system.bodyCount <= maxBodyCount);
+    check(std::nearbyint(static_cast<double>(system.bodyCount)) >= 0.0);
+    const BodyTable& b = system.bodies;
+    const std::size_t n = walkLength(system.bodyCount);
+    check(b.x.size() == n && b.y.size() == n && b.speed.size() == n && b.heading.size() == n &&
+          b.radius.size() == n && b.mass.size() == n);
+    for (const auto* column : {&b.x, &b.y, &b.speed, &b.heading, &b.radius, &b.mass}) {
+        for (float v : *column) check(std::isfinite(v));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    StringByteSource source(std::string_view(reinterpret_cast<const char*>(data), size));
+    const ReadOutcome outcome = readSystemFile(source);
+    if (!outcome.ok) {
+        check(!outcome.reason.empty());
+        return 0;
+    }
+    checkTable(outcome.system);
+
+    // Every value read shows a display form that reads back to a value of the same
+    // display form, so the written file is a fixed point of writing after reading.
+    // A count just below a whole number is written exactly, so the file it gives
+    // holds as many bodies as it claims and loads back.
+    Model model;
+    model.bodyCount = outcome.system.bodyCount;
+    model.state.recommendedScale = outcome.system.recommendedScale;
+    model.bodies = outcome.system.bodies;
+    check(!unwritableValue(model));
+    const std::string written = systemFileText(model);
+    StringByteSource again(written);
+    const ReadOutcome reread = readSystemFile(again);
+    check(reread.ok);
+    checkTable(reread.system);
+    check(walkLength(reread.system.bodyCount) == walkLength(model.bodyCount));
+    Model second;
+    second.bodyCount = reread.system.bodyCount;
+    second.state.recommendedScale = reread.system.recommendedScale;
+    second.bodies = reread.system.bodies;
+    check(systemFileText(second) == written);
+    return 0;
+}
