@@ -173,6 +173,11 @@ std::string recovery(const std::string& reason) {
     return "\n\n404: File not found.  \nPlease check the file path\n" + reason + "\nHit [ENTER] to continue? \n";
 }
 
+std::string withoutLineEnds(std::string text) {
+    std::erase(text, '\n');
+    return text;
+}
+
 // Three generated bodies with every field in use (negative masses included).
 const std::string threeBodies = "type N\ntype c\ntype 3\ntype y\n";
 const std::string oldFile = " 1             7 \r\n 1             2             3             4             5 "
@@ -284,9 +289,13 @@ TEST(FaultInjection, LoadKeepsTheSystemUntilTheFileIsRead) {
             EXPECT_EQ(modelFields(session.model), after);
             continue;
         }
-        EXPECT_NE(session.transcript.find("Please include path and extension? " + path + recovery(c.reason)),
+        // The typed path may wrap at column 80, so the answer and the lines after it
+        // are compared without line ends, and the recovery's lines with them.
+        EXPECT_NE(withoutLineEnds(session.transcript)
+                      .find(withoutLineEnds("Please include path and extension? " + path + recovery(c.reason))),
                   std::string::npos)
             << testing::lastScreen(session.transcript);
+        EXPECT_NE(session.transcript.find(recovery(c.reason)), std::string::npos);
         EXPECT_EQ(session.transcript.find("LOADED."), std::string::npos);
         EXPECT_EQ(modelFields(session.model), before);
     }
