@@ -155,6 +155,18 @@ void saveFromSimulation(Program& program) {
     console.askText("Hit [ENTER] to continue");
 }
 
+void adoptLoadedSystem(Model& model, LoadedSystem&& system, const std::string& name) {
+    model.state.systemName = name;
+    model.bodyCount = system.bodyCount;
+    model.state.recommendedScale = system.recommendedScale;
+    model.bodies = std::move(system.bodies);
+    model.tableExists = true;
+    model.snapshotCount = model.bodyCount;
+    model.reallocateSnapshot(model.snapshotCount);
+    const std::size_t n = std::min(walkLength(model.bodyCount), model.bodies.length());
+    for (std::size_t i = 1; i <= n; ++i) model.capture(i);
+}
+
 void loadSystem(Program& program) {
     Console& console = program.console;
     Model& model = program.model;
@@ -166,15 +178,7 @@ void loadSystem(Program& program) {
         fileErrorReport(program, outcome.reason);
         return;
     }
-    model.state.systemName = path;
-    model.bodyCount = outcome.system.bodyCount;
-    model.state.recommendedScale = outcome.system.recommendedScale;
-    model.bodies = std::move(outcome.system.bodies);
-    model.tableExists = true;
-    model.snapshotCount = model.bodyCount;
-    model.reallocateSnapshot(model.snapshotCount);
-    const std::size_t n = std::min(walkLength(model.bodyCount), model.bodies.length());
-    for (std::size_t i = 1; i <= n; ++i) model.capture(i);
+    adoptLoadedSystem(model, std::move(outcome.system), path);
     console.printLine("LOADED.");
     console.askText("Hit [ENTER] to continue");
     model.state.currentBody = 1;

@@ -20,4 +20,8 @@ void loadSystem(Program& program);
 FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model);
 ReadOutcome loadSystemFile(FileLayer& files, const std::string& path);
 
+// Makes a system that was read whole the one in memory, named `name`, and captures
+// every body of it as the reset snapshot.
+void adoptLoadedSystem(Model& model, LoadedSystem&& system, const std::string& name);
+
 }  // namespace vantorel

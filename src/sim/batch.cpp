@@ -45,14 +45,7 @@ BatchOutcome runBatch(FileLayer& files, const BatchRun& run, Model& model) {
 
     model.clearAll();
     model.setStartValues();
-    model.state.systemName = run.systemFile;
-    model.bodyCount = loaded.system.bodyCount;
-    model.state.recommendedScale = loaded.system.recommendedScale;
-    model.bodies = std::move(loaded.system.bodies);
-    model.tableExists = true;
-    model.snapshotCount = model.bodyCount;
-    model.reallocateSnapshot(model.snapshotCount);
-    for (std::size_t i = 1; i <= walkedBodies(model); ++i) model.capture(i);
+    adoptLoadedSystem(model, std::move(loaded.system), run.systemFile);
     model.state.currentBody = 1;
     enterWithoutScreen(model, centre.text, zoom.value);
 
