@@ -29,6 +29,8 @@ struct Body {
     float heading = 0;  // degrees clockwise from screen-up
     float radius = 0;   // pixels
     float mass = 0;     // kilograms; may be zero or negative
+
+    bool operator==(const Body&) const = default;
 };
 
 // Six parallel arrays; body number k lives at index k - 1.
@@ -47,6 +49,8 @@ struct BodyTable {
 struct ViewBox {
     float boxLeft = 0, boxRight = 0, boxTop = 0, boxBottom = 0;
     float shiftX = 0, shiftY = 0;
+
+    bool operator==(const ViewBox&) const = default;
 };
 
 struct ProgramState {

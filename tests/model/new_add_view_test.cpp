@@ -38,14 +38,7 @@ TEST(NewSystem, ExplicitEntryStoresAndCapturesEveryBody) {
     const Body expected[] = {{320, 240, 0, 0, 10, 5.97e24f}, {420, 240, 0.000266f, 180, 3, 7.35e22f}};
     for (std::size_t i = 1; i <= 2; ++i) {
         for (const BodyTable* table : {&m.bodies, &m.snapshot}) {
-            const Body b = table->body(i);
-            const Body& e = expected[i - 1];
-            EXPECT_EQ(b.x, e.x);
-            EXPECT_EQ(b.y, e.y);
-            EXPECT_EQ(b.speed, e.speed);
-            EXPECT_EQ(b.heading, e.heading);
-            EXPECT_EQ(b.radius, e.radius);
-            EXPECT_EQ(b.mass, e.mass);
+            EXPECT_EQ(table->body(i), expected[i - 1]);
         }
     }
 }
@@ -72,13 +65,7 @@ TEST(NewSystem, HeadingsAboveThreeSixtyAreReduced) {
 
 TEST(NewSystem, EmptyAnswersGiveABodyAtRest) {
     const auto session = runSession("type n\ntype\ntype 1\ntype\ntype\ntype\ntype\ntype\ntype\ntype\ntype x\n");
-    const Body b = session.model.bodies.body(1);
-    EXPECT_EQ(b.x, 0);
-    EXPECT_EQ(b.y, 0);
-    EXPECT_EQ(b.speed, 0);
-    EXPECT_EQ(b.heading, 0);
-    EXPECT_EQ(b.radius, 0);
-    EXPECT_EQ(b.mass, 0);
+    EXPECT_EQ(session.model.bodies.body(1), Body{});
     EXPECT_EQ(session.model.state.currentBody, 0);
 }
 
@@ -231,13 +218,7 @@ TEST(ViewChange, ListsEveryBodyAndCapturesAChange) {
         << t;
     const Model& m = session.model;
     for (const BodyTable* table : {&m.bodies, &m.snapshot}) {
-        const Body b = table->body(2);
-        EXPECT_EQ(b.x, 0);
-        EXPECT_EQ(b.y, 0);
-        EXPECT_EQ(b.speed, 0);
-        EXPECT_EQ(b.heading, 0);
-        EXPECT_EQ(b.radius, 0);
-        EXPECT_EQ(b.mass, 0);
+        EXPECT_EQ(table->body(2), Body{});
     }
     EXPECT_EQ(m.bodies.x[0], 320);
 }

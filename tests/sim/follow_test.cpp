@@ -20,14 +20,7 @@ TEST_P(ViewBoxSetUp, ChoosesTheSettingByExactAnswer) {
     ProgramState state;
     state.viewBox = ViewBox{9, 9, 9, 9, 9, 9};
     setUpViewBox(state, GetParam().answer);
-    const ViewBox& got = state.viewBox;
-    const ViewBox& want = GetParam().box;
-    EXPECT_EQ(got.boxLeft, want.boxLeft);
-    EXPECT_EQ(got.boxRight, want.boxRight);
-    EXPECT_EQ(got.boxTop, want.boxTop);
-    EXPECT_EQ(got.boxBottom, want.boxBottom);
-    EXPECT_EQ(got.shiftX, want.shiftX);
-    EXPECT_EQ(got.shiftY, want.shiftY);
+    EXPECT_EQ(state.viewBox, GetParam().box);
 }
 
 constexpr ViewBox centred{310, 330, 230, 250, 5, 5};
