@@ -127,6 +127,21 @@ void bresenham(i64 a0, i64 b0, i64 a1, i64 b1, i64 aMax, Plot plot) {
     }
 }
 
+// Puts pixels of one colour, clipped at the screen's edges, and remembers whether
+// any of them changed.
+struct Plotter {
+    std::uint8_t* pixels;
+    std::uint8_t colour;
+    bool changed = false;
+
+    void operator()(i64 x, i64 y) {
+        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
+        std::uint8_t& p = pixels[y * screenWidth + x];
+        changed |= p != colour;
+        p = colour;
+    }
+};
+
 // The octant height of the midpoint circle at column x: the largest y with
 // x^2 + y(y - 1) < r^2, which is where the midpoint algorithm's decision variable
 // puts it (-1 when there is none).
@@ -183,20 +198,13 @@ void Framebuffer::line(float x0f, float y0f, float x1f, float y1f, int colour) {
     const i64 bx = static_cast<i64>(x1);
     const i64 by = static_cast<i64>(y1);
 
-    const auto c = static_cast<std::uint8_t>(colour);
-    bool changed = false;
-    auto put = [&](i64 x, i64 y) {
-        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
-        std::uint8_t& p = pixels_[y * screenWidth + x];
-        changed |= p != c;
-        p = c;
-    };
+    Plotter put{pixels_.data(), static_cast<std::uint8_t>(colour)};
     if (std::llabs(bx - ax) >= std::llabs(by - ay)) {
-        bresenham(ax, ay, bx, by, maxX, put);
+        bresenham(ax, ay, bx, by, maxX, [&](i64 x, i64 y) { put(x, y); });
     } else {
         bresenham(ay, ax, by, bx, maxY, [&](i64 y, i64 x) { put(x, y); });
     }
-    if (changed) ++version_;
+    if (put.changed) ++version_;
 }
 
 void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
@@ -218,17 +226,10 @@ void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
     const i64 fy = std::max(std::llabs(cy), std::llabs(cy - maxY));
     if (fx * fx + fy * fy < r * r - r) return;
 
-    const auto c = static_cast<std::uint8_t>(colour);
-    bool changed = false;
-    auto put = [&](i64 x, i64 y) {
-        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
-        std::uint8_t& p = pixels_[y * screenWidth + x];
-        changed |= p != c;
-        p = c;
-    };
+    Plotter put{pixels_.data(), static_cast<std::uint8_t>(colour)};
     if (r == 0) {
         put(cx, cy);
-        if (changed) ++version_;
+        if (put.changed) ++version_;
         return;
     }
 
@@ -280,7 +281,7 @@ void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
         }
         next = range.hi + 1;
     }
-    if (changed) ++version_;
+    if (put.changed) ++version_;
 }
 
 void Framebuffer::glyph(int col, int row, unsigned char ch, int colour) {
