@@ -122,11 +122,7 @@ void saveFromSimulation(Program& program) {
     state.systemName = console.askText("Please include path and extension");
     console.printText("Current scale = ");
     console.printNumber(state.scale, Ending::endOfLine);
-    for (;;) {
-        state.recommendedScale = console.askNumber("Recommended scale?");
-        if (state.recommendedScale >= 0) break;
-        console.printLine("The scale must not be negative.");
-    }
+    state.recommendedScale = console.askNonNegative("Recommended scale?", "The scale must not be negative.");
     if (state.recommendedScale == 0) state.recommendedScale = 1;
 
     float f1 = static_cast<float>(1.0 / state.recommendedScale);

@@ -114,4 +114,12 @@ float Console::askNumber(std::string_view prompt) {
     }
 }
 
+float Console::askNonNegative(std::string_view prompt, std::string_view refusal) {
+    for (;;) {
+        const float value = askNumber(prompt);
+        if (value >= 0) return value;
+        printLine(refusal);
+    }
+}
+
 }  // namespace vantorel

@@ -27,6 +27,8 @@ public:
 
     std::string askText(std::string_view prompt);
     float askNumber(std::string_view prompt);
+    // Asks again, after printing `refusal` on a line, until the answer is not negative.
+    float askNonNegative(std::string_view prompt, std::string_view refusal);
 
     void clearScreen();
     int column() const;

@@ -45,11 +45,7 @@ void scalePrompt(Program& program) {
         if (state.recommendedScale == 0) state.recommendedScale = 1;
         console.printText("  Recommended scale = ");
         console.printNumber(state.recommendedScale, Ending::endOfLine);
-        for (;;) {
-            state.zoomFactor = console.askNumber("  (default = 1)");
-            if (state.zoomFactor >= 0) break;
-            console.printLine("  The factor must not be negative.");
-        }
+        state.zoomFactor = console.askNonNegative("  (default = 1)", "  The factor must not be negative.");
         screen.line(0, 0, 639, 0, 3);
         screen.line(639, 0, 639, 479, foregroundColour);
         screen.line(639, 479, 0, 479, foregroundColour);
