@@ -2,7 +2,10 @@
 // float back through them. Beyond "never crash", it checks what holds exactly:
 //   - the display form of every finite float is an accepted answer, and the float it
 //     converts to shows the same display form (display ∘ convert fixes it), though
-//     seven digits often do not bring back the float itself;
+//     seven digits often do not bring back the float itself. The exceptions are the
+//     eight floats of each sign shown as 1E+28 or 1E-38, where the decimal steps are
+//     finer than the float steps: the nearest float to those forms shows 9.999999E+27
+//     and 9.999999E-39, and that form is fixed (checked over every float);
 //   - a field reads what an answer reads wherever the answer is accepted, and it
 //     ignores whatever follows a number;
 //   - spaces between the characters of a decimal number never matter;
@@ -29,6 +32,10 @@ bool sameConversion(const NumberConversion& a, const NumberConversion& b) {
     return a.status == b.status && std::memcmp(&a.value, &b.value, sizeof a.value) == 0;
 }
 
+bool unstableForm(const std::string& text) {
+    return text == " 1E+28" || text == "-1E+28" || text == " 1E-38" || text == "-1E-38";
+}
+
 void checkDisplayForm(float v) {
     const std::string text = numberText(v);
     check(text.size() >= 2 && text.size() <= 13);
@@ -37,7 +44,11 @@ void checkDisplayForm(float v) {
 
     const NumberConversion back = convertNumberAnswer(text);
     check(back.status == ConversionStatus::accepted);
-    check(numberText(back.value) == text);
+    const std::string again = numberText(back.value);
+    if (again != text) {
+        check(unstableForm(text));
+        check(numberText(convertNumberAnswer(again).value) == again);
+    }
     check(sameConversion(convertNumberField(text), back));
     // In a file the field runs on until a separator; the number itself stops at the
     // first character that cannot continue it.
