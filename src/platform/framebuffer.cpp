@@ -159,11 +159,9 @@ i64 octantHeight(i64 r, i64 x) {
 Framebuffer::Framebuffer() { pixels_.fill(backgroundColour); }
 
 void Framebuffer::clear() {
-    const bool blank = std::all_of(pixels_.begin(), pixels_.end(),
-                                   [](std::uint8_t p) { return p == backgroundColour; });
-    if (blank) return;
+    if (version_ == blankVersion_) return;
     pixels_.fill(backgroundColour);
-    ++version_;
+    blankVersion_ = ++version_;
 }
 
 void Framebuffer::setPixel(int x, int y, int colour) {

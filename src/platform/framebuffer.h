@@ -50,12 +50,17 @@ public:
     void scrollUp(int pixels);
 
     // A counter bumped (once per call) by every call that changes a pixel, so a
-    // backend can tell whether to present. A scroll bumps it even over a blank screen.
+    // backend can tell whether to present. A scroll bumps it even over a blank screen,
+    // and so does a clear after anything was drawn, even if it was drawn over again
+    // in the background colour.
     std::uint64_t version() const { return version_; }
 
 private:
     std::array<std::uint8_t, screenWidth * screenHeight> pixels_{};
     std::uint64_t version_ = 0;
+    // The version at which the screen was last made blank: a clear with nothing
+    // drawn since has nothing to do, and needs no look at the pixels to know it.
+    std::uint64_t blankVersion_ = 0;
 };
 
 }  // namespace vantorel

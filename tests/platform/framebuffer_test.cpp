@@ -333,6 +333,10 @@ TEST(Version, ChangesOncePerCallThatChangesPixels) {
     EXPECT_EQ(fb.version(), 3u);
     fb.clear();
     EXPECT_EQ(fb.version(), 4u);
+    fb.clear();  // nothing drawn since
+    EXPECT_EQ(fb.version(), 4u);
+    fb.scrollUp(480);
+    EXPECT_EQ(fb.version(), 4u);
 }
 
 TEST(WritePng, WritesA640By480PaletteImageWithThePcColours) {
