@@ -5,9 +5,10 @@
 # and checks that every body at the end is either finite in every value or has
 # dropped out (x, y or mass not finite: such a body no longer pulls or moves).
 #
-#   bench/soak.sh [BUILD_DIR [TICKS [BODIES [SEED]]]]
+#   bench/soak.sh [BUILD_DIR [TICKS [BODIES [SEED [NEGATIVE]]]]]
 #
 # BUILD_DIR defaults to build-sanitize (configure with -DVANTOREL_SANITIZE=ON).
+# NEGATIVE is the answer to "May some objects have negative mass?" (default n).
 # Takes about 8 minutes on one core of a current machine under the sanitizers.
 set -euo pipefail
 
@@ -15,6 +16,7 @@ build=${1:-build-sanitize}
 ticks=${2:-1000000}
 bodies=${3:-50}
 seed=${4:-7}
+negative=${5:-n}
 binary=$build/vantorel
 [ -x "$binary" ] || { echo "soak: $binary not found" >&2; exit 2; }
 warmup=1000
@@ -26,7 +28,7 @@ cat >"$work/script" <<EOF
 type N
 type c
 type $bodies
-type n
+type $negative
 type E
 type n
 type
@@ -75,7 +77,7 @@ read -r rows finite dropped spreading < <(awk -F, 'NR > 1 {
     } END { print rows + 0, finite + 0, dropped + 0, spreading + 0 }' "$work/end.csv")
 last_tick=$(awk -F, 'NR == 2 { print $1 }' "$work/end.csv")
 
-echo "ticks:           $last_tick of $ticks, $bodies bodies, seed $seed, ${elapsed} s"
+echo "ticks:           $last_tick of $ticks, $bodies bodies, seed $seed, negative masses $negative, ${elapsed} s"
 echo "bodies at end:   $finite finite, $dropped dropped out, $spreading with a stray non-finite value"
 echo "resident memory: ${start_kb:-?} kB after $warmup ticks, ${end_kb:-?} kB near the end, peak ${peak_kb} kB"
 
