@@ -33,27 +33,26 @@ inline std::size_t walkedBodies(const Model& model) {
     return n < model.bodies.length() ? n : model.bodies.length();
 }
 
+// Body k's velocity target, then its circle in `colour` when it is on the screen.
+template <class Hooks>
+void targetAndDraw(Model& model, Hooks& hooks, std::size_t k, float colour) {
+    velocityTarget(model, k);
+    if (onScreen(model.bodies, k)) {
+        hooks.circle(model.bodies.x[k - 1], model.bodies.y[k - 1], model.bodies.radius[k - 1], colour);
+    }
+}
+
 template <class Hooks>
 void bodyPass(Model& model, Hooks& hooks) {
     const std::size_t n = walkedBodies(model);
-    for (std::size_t k = 1; k <= n; ++k) {
-        velocityTarget(model, k);
-        if (onScreen(model.bodies, k)) {
-            hooks.circle(model.bodies.x[k - 1], model.bodies.y[k - 1], model.bodies.radius[k - 1],
-                         model.state.bodyColour);
-        }
-    }
+    for (std::size_t k = 1; k <= n; ++k) targetAndDraw(model, hooks, k, model.state.bodyColour);
 }
 
 template <class Hooks>
 void trailPass(Model& model, Hooks& hooks) {
     const std::size_t n = walkedBodies(model);
     for (std::size_t k = 1; k <= n; ++k) {
-        velocityTarget(model, k);
-        if (onScreen(model.bodies, k)) {
-            hooks.circle(model.bodies.x[k - 1], model.bodies.y[k - 1], model.bodies.radius[k - 1],
-                         model.state.tracerColour);
-        }
+        targetAndDraw(model, hooks, k, model.state.tracerColour);
         velocityTarget(model, k);
         model.bodies.x[k - 1] = model.state.targetX;
         model.bodies.y[k - 1] = model.state.targetY;
