@@ -35,8 +35,11 @@ bool validColour(int colour) { return colour >= 0 && colour <= 15; }
 // every coordinate lies within this bound.
 constexpr double exactLimit = 536870912.0;  // 2^29
 // Lines with an end point beyond exactLimit are first cut down to this margin around
-// the screen; the drawn pixels then follow the true line to within a pixel.
+// the screen (see clipToMarginBox).
 constexpr double clipMargin = 1048576.0;  // 2^20
+constexpr double marginLo = -clipMargin;
+constexpr double marginHiX = maxX + clipMargin;
+constexpr double marginHiY = maxY + clipMargin;
 // Circles are computed with 64-bit squares of the radius.
 constexpr double maxCircleRadius = 1073741824.0;  // 2^30
 
@@ -46,15 +49,40 @@ i64 ceilDiv(i64 a, i64 b) {  // b > 0
     return q;
 }
 
-// Liang-Barsky in double. A cut end point is placed exactly on the box edge that cut
-// it, so a horizontal or vertical line keeps its exact other coordinate however far
-// away its ends are.
-bool clipToBox(double& x0, double& y0, double& x1, double& y1, double lo, double hiX, double hiY) {
+// How far a point lies from the screen, in the larger of its two offsets.
+double offScreen(double x, double y) {
+    return std::max({marginLo - x, x - marginHiX, marginLo - y, y - marginHiY, 0.0});
+}
+
+// Cuts the segment from (x0, y0) to (x1, y1), whole-numbered finite coordinates of
+// any size, down to the part inside the margin box; false when no part is inside.
+// Afterwards every coordinate lies in the box (an end that is not cut lies in it
+// already), so it converts to an integer safely.
+//
+// - A segment wholly beyond one edge is refused by comparisons alone, before any
+//   arithmetic can round (with ends 1e38 and 1e21 apart, their difference keeps
+//   nothing of the smaller one).
+// - The rest is Liang-Barsky in double, measured from the end nearer the screen: a
+//   cut point is off by a few roundings of its distance from that end, so a line from
+//   a point on the screen to one 1e38 away is still placed to a small fraction of a
+//   pixel. With both ends far away the error grows with the nearer end's distance
+//   (a few parts in 2^53 of it), the precision of double itself.
+// - A cut end is placed exactly on the edge that cut it, so a horizontal or vertical
+//   line keeps its exact other coordinate however far away its ends are.
+bool clipToMarginBox(double& x0, double& y0, double& x1, double& y1) {
+    if ((x0 < marginLo && x1 < marginLo) || (x0 > marginHiX && x1 > marginHiX) ||
+        (y0 < marginLo && y1 < marginLo) || (y0 > marginHiY && y1 > marginHiY))
+        return false;
+    const bool swapped = offScreen(x1, y1) < offScreen(x0, y0);
+    if (swapped) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+    }
     const double dx = x1 - x0;
     const double dy = y1 - y0;
     const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x0 - lo, hiX - x0, y0 - lo, hiY - y0};
-    const double edge[4] = {lo, hiX, lo, hiY};
+    const double q[4] = {x0 - marginLo, marginHiX - x0, y0 - marginLo, marginHiY - y0};
+    const double edge[4] = {marginLo, marginHiX, marginLo, marginHiY};
     double tIn = 0.0;
     double tOut = 1.0;
     int inEdge = -1;
@@ -66,27 +94,30 @@ bool clipToBox(double& x0, double& y0, double& x1, double& y1, double lo, double
         }
         const double t = q[i] / p[i];
         if (p[i] < 0.0) {
-            if (t > tOut) return false;
             if (t > tIn) {
                 tIn = t;
                 inEdge = i;
             }
-        } else {
-            if (t < tIn) return false;
-            if (t < tOut) {
-                tOut = t;
-                outEdge = i;
-            }
+        } else if (t < tOut) {
+            tOut = t;
+            outEdge = i;
         }
     }
+    if (tIn > tOut) return false;
+    // Rounding may leave a computed coordinate a little beyond the box; it is pulled
+    // back onto it, which moves the line only where it is far from the screen.
     auto cut = [&](double t, int e, double& x, double& y) {
         if (e < 0) return;
-        x = e < 2 ? edge[e] : x0 + t * dx;
-        y = e < 2 ? y0 + t * dy : edge[e];
+        x = e < 2 ? edge[e] : std::clamp(x0 + t * dx, marginLo, marginHiX);
+        y = e < 2 ? std::clamp(y0 + t * dy, marginLo, marginHiY) : edge[e];
     };
     double ax = x0, ay = y0, bx = x1, by = y1;
     cut(tIn, inEdge, ax, ay);
     cut(tOut, outEdge, bx, by);
+    if (swapped) {
+        std::swap(ax, bx);
+        std::swap(ay, by);
+    }
     x0 = ax;
     y0 = ay;
     x1 = bx;
@@ -185,7 +216,7 @@ void Framebuffer::line(float x0f, float y0f, float x1f, float y1f, int colour) {
     y1 = std::nearbyint(y1);
     const auto far = [](double v) { return std::fabs(v) > exactLimit; };
     if (far(x0) || far(y0) || far(x1) || far(y1)) {
-        if (!clipToBox(x0, y0, x1, y1, -clipMargin, maxX + clipMargin, maxY + clipMargin)) return;
+        if (!clipToMarginBox(x0, y0, x1, y1)) return;
         x0 = std::nearbyint(x0);
         y0 = std::nearbyint(y0);
         x1 = std::nearbyint(x1);

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -182,6 +185,11 @@ TEST(Line, HostileInputsDrawNothing) {
         {"farOffScreen", 1e30f, 1e30f, 2e30f, 3e30f, 7},
         {"farAboveScreen", -1e30f, -1e6f, 1e30f, -1e6f, 7},
         {"justOffRight", 640, 0, 640, 479, 7}, {"justOffBottom", 0, 480, 639, 480, 7},
+        // Wholly right of the screen, with the near end lost in the far end's rounding
+        // when their difference is formed.
+        {"nearEndSwallowedByFarEnd", 7.91959946e37f, 14512160.0f, 2.694073e21f, -63.9243088f, 4},
+        {"nearEndSwallowedBelow", 3e38f, 3e38f, 100, 2e21f, 7},
+        {"nearEndSwallowedLeft", -3e38f, 100, -2e21f, 200, 7},
         {"colourMinusOne", 0, 0, 10, 10, -1},  {"colourSixteen", 0, 0, 10, 10, 16},
     };
     for (const Case& c : cases) {
@@ -189,6 +197,139 @@ TEST(Line, HostileInputsDrawNothing) {
         fb.line(c.x0, c.y0, c.x1, c.y1, c.colour);
         EXPECT_TRUE(lit(fb).empty()) << c.name;
         EXPECT_EQ(fb.version(), 0u) << c.name;
+    }
+}
+
+// The pixels of one colour, found row by row with memchr: the property test below
+// looks at thousands of screens.
+std::vector<std::pair<int, int>> pixelsOfColour(const Framebuffer& fb, std::uint8_t colour) {
+    std::vector<std::pair<int, int>> out;
+    for (int y = 0; y < screenHeight; ++y) {
+        const std::uint8_t* row = fb.data() + y * screenWidth;
+        const std::uint8_t* end = row + screenWidth;
+        for (const void* hit = row; (hit = std::memchr(hit, colour, static_cast<std::size_t>(
+                                              end - static_cast<const std::uint8_t*>(hit)))) != nullptr;) {
+            const auto* p = static_cast<const std::uint8_t*>(hit);
+            out.emplace_back(static_cast<int>(p - row), y);
+            hit = p + 1;
+            if (hit == end) break;
+        }
+    }
+    return out;
+}
+
+// Lines whose ends take every magnitude a float can hold. Whatever the ends, a line
+// draws only pixels that lie on its own segment (to within a tolerance), in one pixel
+// per column or per row, and it leaves no gap where its segment crosses the screen.
+//
+// The true segment joins the ends rounded to whole pixels; it is worked out here in
+// long double, measured from the end nearer the screen. The tolerance is one pixel
+// (rounding the cut ends, and Bresenham's own half pixel) plus 2^-46 of the nearer
+// end's distance from the screen: clipping in double may be off by a few parts in
+// 2^53 of that distance, and no better can be asked of it. With one end on or near
+// the screen the line must thus be right to the pixel however far the other end is.
+TEST(Line, EndsOfEveryMagnitudeDrawOnlyTheirSegmentAndAllOfItsVisiblePart) {
+    using real = long double;
+    std::mt19937_64 random(20240607);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    // A magnitude from 2^-3 to just under 2^128, uniform in its logarithm, either sign.
+    auto logUniform = [&] {
+        const double m = std::exp2(-3.0 + 130.99 * unit(random));
+        return static_cast<float>(unit(random) < 0.5 ? -m : m);
+    };
+    auto nearScreen = [&](double lo, double hi) { return static_cast<float>(lo + (hi - lo) * unit(random)); };
+    auto toFloat = [](double v) {
+        const double big = std::numeric_limits<float>::max();
+        return static_cast<float>(std::clamp(v, -big, big));
+    };
+    struct Ends {
+        float x0, y0, x1, y1;
+    };
+    // A point of the screen and two far ends on a line through it, at angle `angle`.
+    auto through = [&](double angle) {
+        const double px = nearScreen(0, screenWidth), py = nearScreen(0, screenHeight);
+        const double d0 = std::exp2(130.99 * unit(random)), d1 = std::exp2(130.99 * unit(random));
+        const double c = std::cos(angle), s = std::sin(angle);
+        return Ends{toFloat(px + d0 * c), toFloat(py + d0 * s), toFloat(px - d1 * c), toFloat(py - d1 * s)};
+    };
+    const double pi = std::acos(-1.0);
+    struct Kind {
+        const char* name;
+        std::function<Ends()> make;
+    } kinds[] = {
+        {"bothEndsAnywhere", [&] { return Ends{logUniform(), logUniform(), logUniform(), logUniform()}; }},
+        {"oneEndNearTheScreen",
+         [&] { return Ends{nearScreen(-64, 704), nearScreen(-64, 544), logUniform(), logUniform()}; }},
+        {"farEndFirst", [&] { return Ends{logUniform(), logUniform(), nearScreen(-64, 704), nearScreen(-64, 544)}; }},
+        {"farEndsAcrossTheScreen", [&] { return through(2 * pi * unit(random)); }},
+        {"farEndsNearlyAlongAnAxis",
+         [&] { return through(pi / 2 * std::floor(4 * unit(random)) + (unit(random) - 0.5) * 1e-6); }},
+    };
+
+    Framebuffer fb;
+    for (const Kind& kind : kinds) {
+        int crossing = 0;  // cases whose segment is seen on the screen, so the test is not vacuous
+        for (int i = 0; i < 2000; ++i) {
+            const Ends e = kind.make();
+            fb.clear();
+            fb.line(e.x0, e.y0, e.x1, e.y1, 9);
+            const auto pixels = pixelsOfColour(fb, 9);
+
+            real ax = std::nearbyint(static_cast<double>(e.x0)), ay = std::nearbyint(static_cast<double>(e.y0));
+            real bx = std::nearbyint(static_cast<double>(e.x1)), by = std::nearbyint(static_cast<double>(e.y1));
+            auto offScreen = [](real x, real y) {
+                return std::max({-x, x - (screenWidth - 1), -y, y - (screenHeight - 1), real(0)});
+            };
+            if (offScreen(bx, by) < offScreen(ax, ay)) {
+                std::swap(ax, bx);
+                std::swap(ay, by);
+            }
+            const real vx = bx - ax, vy = by - ay;  // from the nearer end (a) to the other
+            const real tol = 1 + std::ldexp(offScreen(ax, ay), -46);
+            const std::string what = std::string(kind.name) + " (" + std::to_string(e.x0) + ", " +
+                                     std::to_string(e.y0) + ")-(" + std::to_string(e.x1) + ", " +
+                                     std::to_string(e.y1) + ")";
+
+            // Every pixel lies on the segment.
+            const real vv = vx * vx + vy * vy;
+            for (const auto& [px, py] : pixels) {
+                const real wx = px - ax, wy = py - ay;
+                const real t = vv == 0 ? 0 : std::clamp((wx * vx + wy * vy) / vv, real(0), real(1));
+                const real distance = std::hypot(wx - t * vx, wy - t * vy);
+                ASSERT_LE(distance, tol) << what << ": pixel (" << px << ", " << py << ")";
+            }
+
+            // One pixel per column or one per row.
+            std::vector<int> perColumn(screenWidth), perRow(screenHeight);
+            for (const auto& [px, py] : pixels) ++perColumn[px], ++perRow[py];
+            const bool thin = *std::max_element(perColumn.begin(), perColumn.end()) <= 1 ||
+                              *std::max_element(perRow.begin(), perRow.end()) <= 1;
+            ASSERT_TRUE(thin) << what << ": " << pixels.size() << " pixels";
+
+            // No gap: along the longer axis of the segment, every screen column (row)
+            // within its span whose point of the segment lies clearly on the screen has
+            // a pixel.
+            const bool alongX = std::fabs(vx) >= std::fabs(vy);
+            if (vv == 0) continue;
+            const real major0 = alongX ? ax : ay, minor0 = alongX ? ay : ax;
+            const real dMajor = alongX ? vx : vy, dMinor = alongX ? vy : vx;
+            const int majorSize = alongX ? screenWidth : screenHeight;
+            const int minorSize = alongX ? screenHeight : screenWidth;
+            const std::vector<int>& hits = alongX ? perColumn : perRow;
+            bool seen = false;
+            for (int c = 0; c < majorSize; ++c) {
+                if (c < std::min(major0, major0 + dMajor) || c > std::max(major0, major0 + dMajor)) continue;
+                const real m = minor0 + (c - major0) * (dMinor / dMajor);
+                if (m < tol || m > minorSize - 1 - tol) continue;
+                seen = true;
+                ASSERT_GE(hits[c], 1) << what << ": " << (alongX ? "column " : "row ") << c << " near " << m;
+            }
+            crossing += seen;
+        }
+        // Each kind but the first puts a good share of its segments across the screen.
+        if (std::string(kind.name) != "bothEndsAnywhere") {
+            EXPECT_GT(crossing, 200) << kind.name;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/session.h"
 #include "support/test_support.h"
 
@@ -52,6 +54,22 @@ TEST(Drawing, FieldLineJoinsTheBodiesInItsColour) {
     EXPECT_EQ(p.pixel(200, 200), 12);
     EXPECT_EQ(p.pixel(150, 200), 12);
     EXPECT_EQ(p.pixel(450, 125), 0);  // not towards body 3
+}
+
+// Bodies 1e38 and 1e22 away: the line between them passes about 1e22 pixels below
+// the screen, so nothing of it is drawn, and nothing along the way may overflow.
+TEST(Drawing, FieldLineBetweenFarApartBodiesDrawsNothingOffScreen) {
+    TempDir dir;
+    const std::string path = (dir / "far.sys").string();
+    writeFile(path, " 2 1 \r\n 2.598076E+38 1.5E+38 0 0 1 0 \r\n-9.078711E+21 7.941756E+21 0 0 1 0 \r\n");
+    const auto session = runSession("type l\ntype " + path +
+                                    "\ntype\ntype e\ntype n\ntype 1\ntype y\n"
+                                    "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 4\nwait 3\n");
+    EXPECT_EQ(session.status, 0);
+    EXPECT_EQ(session.model.state.fieldLineColour, 4);
+    EXPECT_EQ(session.model.state.tickCount, 3);
+    const Framebuffer& p = session.pixels;
+    EXPECT_EQ(std::count(p.data(), p.data() + screenWidth * screenHeight, 4), 0);
 }
 
 TEST(Drawing, BadColoursDrawNothing) {
