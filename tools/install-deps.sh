@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
   xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots
+  python3-matplotlib   # tools/plot.py and its test
+  man-db dpkg-dev      # the manual page check; dpkg-shlibdeps for the package's dependencies
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libgtest-dev libbenchmark-dev)

@@ -1,0 +1,73 @@
+# Installation and the Debian package: `cpack -G DEB` in a build directory, driven by
+# tools/package.sh. Everything installed comes from the source tree or is made from it
+# in the build directory.
+
+include(GNUInstallDirs)
+
+install(TARGETS vantorel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian keeps manual pages and its copyright file in fixed forms: the page gzipped
+# without a time stamp, one copyright file holding every licence.
+find_program(VANTOREL_GZIP gzip REQUIRED)
+set(manpage ${CMAKE_CURRENT_BINARY_DIR}/vantorel.1.gz)
+add_custom_command(OUTPUT ${manpage}
+  COMMAND ${VANTOREL_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/vantorel.1 > ${manpage}
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/vantorel.1
+  COMMENT "Compressing the manual page")
+add_custom_target(vantorel_manpage ALL DEPENDS ${manpage})
+
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+file(READ ${PROJECT_SOURCE_DIR}/third_party/font-vga16-NOTICE.txt font_notice)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright
+  "Vantorel\n\n${licence}\n"
+  "-------------------------------------------------------------------------------\n\n"
+  "${font_notice}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/third_party/font-vga16-NOTICE.txt)
+
+install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES packaging/vantorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/vantorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/examples)
+install(PROGRAMS tools/plot.py DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright LICENSE third_party/font-vga16-NOTICE.txt README.md
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(EXISTS ${PROJECT_SOURCE_DIR}/docs/lab.md)
+  file(GLOB lab_pictures ${PROJECT_SOURCE_DIR}/docs/lab-*.png)
+  install(FILES docs/lab.md ${lab_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+# Ready-made systems and worksheets for the classroom, where the tree has them.
+foreach(folder presets worksheets)
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
+    install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder})
+  endif()
+endforeach()
+
+set(CPACK_PACKAGE_NAME vantorel)
+set(CPACK_PACKAGE_VENDOR "The Vantorel authors")
+set(CPACK_PACKAGE_CONTACT "The Vantorel authors <vantorel@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small, exact two-dimensional gravity simulator for teaching")
+set(CPACK_PACKAGE_DESCRIPTION "Vantorel lets students and teachers build a system of bodies, typed in or
+generated at random, and watch them attract one another on a 640 x 480,
+16-colour screen with trails. It follows a body, zooms, changes motion and
+mass while it runs, and keeps systems as small text files. Its simulate and
+compare commands write traces, energies and comparisons with a reference
+integrator in SI units for lab reports; a plotting script draws them.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # vantorel_VERSION_ARCH.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The shared libraries the binary links (SDL2, libpng, the C++ runtime), as
+# dpkg-shlibdeps finds them; matplotlib only for the plotting script.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "python3-matplotlib")
+include(CPack)
+
+if(VANTOREL_TESTS)
+  add_test(NAME man_page_covers_the_command_line
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/package/man_page_test.sh $<TARGET_FILE:vantorel>
+            ${PROJECT_SOURCE_DIR}/docs/vantorel.1 ${PROJECT_SOURCE_DIR}/src/platform/headless/script.h)
+endif()

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks a built Debian package of Vantorel.
+#
+#   tests/package/check_package.sh DEB            unpacks it into a temporary folder
+#   tests/package/check_package.sh --install DEB  installs it with apt-get (as root), then removes it
+#
+# Either way: the binary prints its version, the manual page formats without a
+# warning, and an example system shipped in the package runs through simulate.
+set -euo pipefail
+install=false
+if [ "${1:-}" = "--install" ]; then install=true; shift; fi
+[ $# -eq 1 ] || { echo "usage: $0 [--install] DEB" >&2; exit 2; }
+deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "check_package: $*" >&2; exit 1; }
+
+if $install; then
+  [ "$(id -u)" -eq 0 ] || fail "--install needs root"
+  export DEBIAN_FRONTEND=noninteractive
+  (cd "$(dirname "$deb")" && apt-get install -y -qq "./$(basename "$deb")") >/dev/null
+  trap 'apt-get remove -y -qq --purge vantorel >/dev/null 2>&1 || true; rm -rf "$work"' EXIT
+  root=
+else
+  dpkg-deb -x "$deb" "$work/root"
+  root=$work/root
+fi
+binary=$root/usr/bin/vantorel
+page=$root/usr/share/man/man1/vantorel.1.gz
+share=$root/usr/share/vantorel
+$install && { [ "$(command -v vantorel)" = /usr/bin/vantorel ] || fail "vantorel is not on the PATH after installing"; }
+
+version=$("$binary" --version)
+echo "installed binary: $version"
+[ "$version" = "vantorel $(dpkg-deb -f "$deb" Version | cut -d. -f1-2)" ] || fail "unexpected version: $version"
+
+# A fresh Debian image may be set to leave manual pages out when installing.
+if [ -f "$page" ]; then
+  warnings=$(MANWIDTH=100 man --warnings -l "$page" 2>&1 >"$work/page.txt") || fail "man -l failed: $warnings"
+  [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+  grep -q "vantorel simulate" "$work/page.txt" || fail "the formatted page lacks the simulate synopsis"
+  echo "manual page: $(wc -l <"$work/page.txt") lines, no warnings"
+elif $install && grep -rqs 'path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/; then
+  dpkg-deb -x "$deb" "$work/unpacked"
+  MANWIDTH=100 man -l "$work/unpacked/usr/share/man/man1/vantorel.1.gz" >/dev/null || fail "man -l failed"
+  echo "manual page: left out by this machine's dpkg settings; the packaged page formats"
+else
+  fail "no manual page at $page"
+fi
+
+for f in applications/vantorel.desktop icons/hicolor/scalable/apps/vantorel.svg doc/vantorel/copyright; do
+  [ -s "$root/usr/share/$f" ] || fail "missing /usr/share/$f"
+done
+grep -q "The Vantorel authors" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the licence"
+grep -q "Bolkhovityanov" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the font's notice"
+
+"$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.6041667E-07 \
+  --state-out "$work/state.csv" || fail "simulate of the installed example failed"
+head -1 "$work/state.csv" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "no state CSV"
+[ "$(wc -l <"$work/state.csv")" -eq 3 ] || fail "expected two bodies in the state CSV"
+echo "simulate of the installed example: ok"
+
+if $install; then
+  apt-get remove -y -qq --purge vantorel >/dev/null
+  trap 'rm -rf "$work"' EXIT
+  [ ! -e /usr/bin/vantorel ] || fail "/usr/bin/vantorel is still there after removing the package"
+  echo "package removed again"
+fi

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the Debian package with CPack.
+#
+#   tools/package.sh [--build-dir DIR] [--out DIR]
+#
+# --build-dir reuses a configured build directory (tools/test.sh passes its release
+# build); without it a fresh Release build is made in a temporary folder. The .deb
+# goes to --out (default: a new temporary folder) and its path is printed last.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source_dir=$(pwd)
+build_dir=
+out_dir=
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build-dir) build_dir=$2; shift 2 ;;
+    --out) out_dir=$2; shift 2 ;;
+    *) echo "usage: tools/package.sh [--build-dir DIR] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+jobs=$(nproc)
+
+if [ -z "$build_dir" ]; then
+  build_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package-build.XXXXXX")
+  trap 'rm -rf "$build_dir"' EXIT
+  cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+    -DVANTOREL_WINDOW=ON >/dev/null
+fi
+[ -n "$out_dir" ] || out_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package.XXXXXX")
+mkdir -p "$out_dir"
+out_dir=$(cd "$out_dir" && pwd)
+
+cmake --build "$build_dir" -j"$jobs" --target vantorel vantorel_manpage >/dev/null
+(cd "$build_dir" && cpack -G DEB -B "$out_dir" >/dev/null)
+rm -rf "$out_dir/_CPack_Packages"
+deb=$(ls "$out_dir"/vantorel_*.deb)
+dpkg-deb --info "$deb" | sed -n 's/^ *\(Package\|Version\|Architecture\|Depends\|Recommends\):/&/p' >&2
+echo "$deb"
