@@ -1,6 +1,7 @@
 // Arbitrary bytes as a system file. The reader either succeeds with a count the
 // program can hold and a table of exactly the bodies that count walks, or fails with
 // a reason to show; and what it read, written out again, reads back to the same file.
+// Swapping CR and LF throughout changes nothing the reader finds.
 // Run with -rss_limit_mb=2048 -malloc_limit_mb=512: a file claiming millions of
 // bodies must not cost their memory before it holds them.
 
@@ -35,11 +36,28 @@ void checkTable(const LoadedSystem& system) {
     }
 }
 
+// CR and LF are read alike, each taking the other after it as one line end, so a
+// file with the two bytes swapped throughout reads the same.
+void checkLineEndsMirrored(const std::uint8_t* data, std::size_t size, const ReadOutcome& outcome) {
+    std::string swapped(reinterpret_cast<const char*>(data), size);
+    for (char& c : swapped) c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
+    StringByteSource source(swapped);
+    const ReadOutcome mirrored = readSystemFile(source);
+    check(mirrored.ok == outcome.ok && mirrored.reason == outcome.reason);
+    const LoadedSystem& a = outcome.system;
+    const LoadedSystem& b = mirrored.system;
+    check(a.bodyCount == b.bodyCount && a.recommendedScale == b.recommendedScale);
+    check(a.bodies.x == b.bodies.x && a.bodies.y == b.bodies.y && a.bodies.speed == b.bodies.speed &&
+          a.bodies.heading == b.bodies.heading && a.bodies.radius == b.bodies.radius &&
+          a.bodies.mass == b.bodies.mass);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StringByteSource source(std::string_view(reinterpret_cast<const char*>(data), size));
     const ReadOutcome outcome = readSystemFile(source);
+    checkLineEndsMirrored(data, size, outcome);
     if (!outcome.ok) {
         check(!outcome.reason.empty());
         return 0;

@@ -17,8 +17,8 @@ constexpr std::size_t fieldsPerBody = 6;
 
 // Bytes of one field that are kept for conversion. The number syntax stops at the
 // first character that does not fit, so the cap changes only fields whose number
-// itself runs on past it (thousands of digits, leading zeros or line feeds); the
-// rest of a longer field is still consumed, just not stored.
+// itself runs on past it (thousands of digits or leading zeros); the rest of a
+// longer field is still consumed, just not stored.
 constexpr std::size_t fieldTextCap = 4096;
 
 // Bodies reserved before any is read: a short file claiming a huge count must not
@@ -65,77 +65,85 @@ void appendLine(std::string& out, const std::array<std::string, N>& forms) {
 }
 
 // The byte stream as the field reader sees it: a byte 26 ends it for good, and one
-// byte can be put back after looking ahead at a separator.
+// byte can be put back after looking ahead at a separator. A LF that does not follow
+// a CR ends a line just as CR LF does, and a CR right after it belongs to it.
 class FieldReader {
 public:
+    enum class Field { read, ended, tooLong };
+
     explicit FieldReader(ByteSource& source) : source_(source) {}
 
-    int get() {
-        if (pushedBack_ != noByte) {
-            const int b = pushedBack_;
-            pushedBack_ = noByte;
-            return b;
-        }
-        if (ended_) return endOfData;
-        const int b = source_.next();
-        if (b < 0 || b > 255 || b == ctrlZ) {
-            ended_ = true;
-            return endOfData;
-        }
-        return b;
-    }
-
-    void putBack(int b) {
-        if (b != endOfData) pushedBack_ = b;
-    }
-
-    // Collects one field into `text`. False when the data ends before the field
-    // starts. Without consumeSeparator nothing past the byte that ended it is read.
-    bool readField(std::string& text, bool consumeSeparator) {
+    // Collects one field into `text`: `ended` when the data ends before the field
+    // starts, `tooLong` when the field with the spaces before and after it takes
+    // more than maxFieldBytes. Without consumeSeparator nothing past the byte that
+    // ended it is read.
+    Field readField(std::string& text, bool consumeSeparator) {
+        consumed_ = 0;
         int c = get();
         while (c == ' ') c = get();
-        if (c == endOfData) return false;
+        if (c == tooLong) return Field::tooLong;
+        if (c == endOfData) return Field::ended;
 
         text.clear();
-        int previous = noByte;
-        for (;;) {
-            if (c == endOfData || c == ' ' || c == ',') break;
-            if (c == '\r') {
-                if (previous != '\n') break;
-                // A CR after a LF belongs to the line end inside the field: skipped.
-            } else if (c == '\n') {
-                keep(text, ' ');  // the number syntax reads a LF as a blank
-            } else if (c != 0) {
-                keep(text, static_cast<char>(c));
-            }
-            previous = c;
+        while (c >= 0 && c != ' ' && c != ',' && c != '\r' && c != '\n') {
+            if (c != 0) keep(text, static_cast<char>(c));
             c = get();
         }
+        if (c == tooLong) return Field::tooLong;
 
         if (consumeSeparator) consumeAfter(c);
-        return true;
+        return consumed_ > maxFieldBytes ? Field::tooLong : Field::read;
     }
 
 private:
     static constexpr int noByte = -2;
+    static constexpr int tooLong = -3;
+
+    // Once a field has taken one byte more than it may, no more are read.
+    int get() {
+        if (consumed_ > maxFieldBytes) return tooLong;
+        int b;
+        if (pushedBack_ != noByte) {
+            b = pushedBack_;
+            pushedBack_ = noByte;
+        } else if (ended_) {
+            return endOfData;
+        } else {
+            b = source_.next();
+            if (b < 0 || b > 255 || b == ctrlZ) {
+                ended_ = true;
+                return endOfData;
+            }
+        }
+        ++consumed_;
+        return b;
+    }
+
+    // A byte looked at but left to begin the next field.
+    void putBack(int b) {
+        if (b < 0) return;
+        pushedBack_ = b;
+        --consumed_;
+    }
 
     static void keep(std::string& text, char c) {
         if (text.size() < fieldTextCap) text += c;
     }
 
-    void consumeLineFeedAfterCr() {
+    // A CR and a LF in either order are one line end: the second is taken with the first.
+    void consumeLineEnd(int first) {
         const int next = get();
-        if (next != '\n') putBack(next);
+        if (next != (first == '\r' ? '\n' : '\r')) putBack(next);
     }
 
     void consumeAfter(int terminator) {
-        if (terminator == '\r') {
-            consumeLineFeedAfterCr();
+        if (terminator == '\r' || terminator == '\n') {
+            consumeLineEnd(terminator);
         } else if (terminator == ' ') {
             int c = get();
             while (c == ' ') c = get();
-            if (c == '\r') {
-                consumeLineFeedAfterCr();
+            if (c == '\r' || c == '\n') {
+                consumeLineEnd(c);
             } else if (c != ',') {
                 putBack(c);
             }
@@ -145,6 +153,7 @@ private:
     ByteSource& source_;
     int pushedBack_ = noByte;
     bool ended_ = false;
+    std::size_t consumed_ = 0;  // bytes taken for the field being read
 };
 
 // The count in its display form, unless that form reads back as a count that walks a
@@ -204,7 +213,14 @@ ReadOutcome readSystemFile(ByteSource& source) {
     auto readNumber = [&](float& value, bool last) {
         ++fieldNumber;
         const std::string where = std::to_string(fieldNumber);
-        if (!reader.readField(text, !last)) return fail("The file ended before field " + where);
+        switch (reader.readField(text, !last)) {
+        case FieldReader::Field::read:
+            break;
+        case FieldReader::Field::ended:
+            return fail("The file ended before field " + where);
+        case FieldReader::Field::tooLong:
+            return fail("Field longer than " + std::to_string(maxFieldBytes) + " bytes");
+        }
         const NumberConversion conversion = convertNumberField(text);
         switch (conversion.status) {
         case ConversionStatus::accepted:

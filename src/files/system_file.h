@@ -2,6 +2,7 @@
 // The system file: line 1 holds the body count and the recommended scale, then one
 // line per body with x, y, speed, heading, radius and mass, every number in its
 // display form followed by one space, in 14-column zones, lines ended by CR LF.
+// The reader takes a LF alone as a line end too, so files from Linux editors load.
 
 #include <cstddef>
 #include <optional>
@@ -35,6 +36,11 @@ private:
     std::string_view bytes_;
     std::size_t pos_ = 0;
 };
+
+// The most bytes one field may take, with the spaces and the separator around it;
+// beyond it the file is refused ("Field longer than 10000000 bytes"), so an endless
+// stream of zero bytes or spaces ends.
+constexpr std::size_t maxFieldBytes = 10'000'000;
 
 struct LoadedSystem {
     float bodyCount = 0;

@@ -94,6 +94,11 @@ TEST(FailedLoad, KeepsTheSystemInMemory) {
     writeFile(shortFile, " 2 1\r\n 1 2 3 4 5 6\r\n");
     const std::string hugeNumber = (dir / "huge.sys").string();
     writeFile(hugeNumber, " 1 1\r\n 1 2 3 4 5 1e39\r\n");
+    // A gigabyte of zero bytes that takes no space: without a bound on a field the
+    // reader would drop zero bytes inside the first field until the end.
+    const std::string zeros = (dir / "zeros.sys").string();
+    writeFile(zeros, "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
     struct Case {
         std::string path;
         std::string reason;
@@ -104,6 +109,7 @@ TEST(FailedLoad, KeepsTheSystemInMemory) {
         {dir.path().string(), "Is a directory"},
         {shortFile, ""},
         {hugeNumber, "Number too large in field 8"},
+        {zeros, "Field longer than 10000000 bytes"},
     };
     for (const Case& c : cases) {
         const auto session = runSession(example + "type l\ntype " + c.path + "\ntype\ntype x\n");

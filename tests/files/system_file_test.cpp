@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -308,9 +309,8 @@ INSTANTIATE_TEST_SUITE_P(
         // CR LF alone reads 0 and moves every later number one field on.
         FixtureCase{"empty-line-shifts-fields.sys",
                     {{0, 320, 240, 0, 0, 10}, {5.97e24f, 420, 240, 0.000266f, 180, 3}}},
-        // A LF is no separator: each line's leading space leaves a field of the LF alone.
-        FixtureCase{"lf-line-ends.sys",
-                    {{0, 320, 240, 0, 0, 10}, {5.97e24f, 0, 420, 240, 0.000266f, 180}}}),
+        // LF line ends, as an editor writes them, with and without the zones.
+        FixtureCase{"lf-line-ends.sys", exampleBodies}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));
@@ -375,9 +375,6 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ReadFields,
     ::testing::Values(
-        // A number at a line end runs into the number that starts the next line.
-        ReadCase{"LfJoinsNumbers", "0 240\n420", 0, 240420, {}},
-        ReadCase{"CrAfterLfIsSkipped", "0 1\n\r2", 0, 12, {}},
         ReadCase{"ZeroByteDropped", "0 1\0"s "2", 0, 12, {}},
         ReadCase{"ZeroByteAloneIsAnEmptyField", "\0"s " 5", 0, 5, {}},
         ReadCase{"ByteAfterCtrlZIsNeverRead", "0 5\x1a" "1E+99", 0, 5, {}},
@@ -386,6 +383,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"FieldRunsToTheEndOfTheData", "0 7", 0, 7, {}},
         ReadCase{"TypeMarks", "1 5! 1% 2# -3 &H10 1E+5 0", 1, 5, {{1, 2, -3, 16, 100000, 0}}},
         ReadCase{"HexAsSigned", "0 &HFFFF", 0, -1, {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+// A LF that does not follow a CR ends a line as CR LF does, in every rule.
+INSTANTIATE_TEST_SUITE_P(
+    LineFeeds, ReadFields,
+    ::testing::Values(
+        ReadCase{"LfAlone", "0\n5", 0, 5, {}},
+        ReadCase{"CrAfterLfGoesWithIt", "0\n\r5", 0, 5, {}},
+        ReadCase{"SpacesThenLf", "0   \n5", 0, 5, {}},
+        ReadCase{"SpacesThenLfCr", "0 \n\r5", 0, 5, {}},
+        ReadCase{"TwoLf", "0\n\n5", 0, 0, {}},
+        ReadCase{"TwoLfCr", "0\n\r\n\r5", 0, 0, {}},
+        ReadCase{"LfCrThenLf", "0\n\r\n5", 0, 0, {}},
+        ReadCase{"CrLfThenLf", "0\r\n\n5", 0, 0, {}},
+        ReadCase{"CommaThenLf", "0,\n5", 0, 0, {}},
+        // "240" at a line end and "420" at the start of the next are two numbers.
+        ReadCase{"NumbersOnTwoLines", "1 1\n240\n420 5 6 7 8", 1, 1, {{240, 420, 5, 6, 7, 8}}},
+        // The space before a positive number at a line start is no field of its own.
+        ReadCase{"LineStartsWithASpace", "1 1 \n 2 3\n 4 5 6 7\n", 1, 1, {{2, 3, 4, 5, 6, 7}}},
+        ReadCase{"ZeroByteBeforeLf", "0 7\0"s "\n5", 0, 7, {}},
+        ReadCase{"LastFieldEndsAtLf", "0 7\n", 0, 7, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -435,6 +453,58 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"CountAboveTheBound", "10000001 1", "Too many objects: at most 10000000"},
         FailCase{"HugeCount", "3E+38 1", "Too many objects: at most 10000000"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- line ends
+
+std::string outcomeText(const ReadOutcome& outcome) {
+    std::string text = outcome.ok ? "ok" : "failed: " + outcome.reason;
+    text += " count " + numberText(outcome.system.bodyCount) + " scale " + numberText(outcome.system.recommendedScale);
+    for (std::size_t k = 1; k <= outcome.system.bodies.length(); ++k) {
+        for (float v : fieldsOf(outcome.system.bodies, k)) text += ' ' + std::to_string(v);
+    }
+    return text;
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::vector<std::string> systemFixtures() {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(testing::fixturePath("systems"))) {
+        if (entry.path().extension() == ".sys") files.push_back(testing::readFile(entry.path()));
+    }
+    EXPECT_GE(files.size(), 5u);
+    return files;
+}
+
+// The reader treats CR and LF alike, each taking the other after it, so swapping the
+// two bytes throughout a file changes nothing it reads.
+TEST(LineEnds, SwappingCrAndLfReadsTheSame) {
+    std::vector<std::string> inputs = systemFixtures();
+    for (const char* bytes : {"0\r5", "0\r\n5", "0\r\n\r\n5", "0\r\n\r5", "0 \r\n\r\n 5", "0,\r\n5",
+                              "1 1\r\n\r1 2\r3\n\r4 5 6", "1 1 \r\n\r\n\r 2", "0\r", "\r\n\r\n"}) {
+        inputs.emplace_back(bytes);
+    }
+    for (const std::string& bytes : inputs) {
+        std::string swapped = bytes;
+        for (char& c : swapped) c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
+        EXPECT_EQ(outcomeText(readText(swapped)), outcomeText(readText(bytes))) << bytes;
+    }
+}
+
+// A file with CR LF line ends reads the same once an editor has made them LF alone.
+TEST(LineEnds, CrLfFilesReadTheSameWithLfAlone) {
+    for (const std::string& bytes : systemFixtures()) {
+        if (replaced(bytes, "\r\n", "").find('\r') != std::string::npos) continue;  // a CR of its own
+        EXPECT_EQ(outcomeText(readText(replaced(bytes, "\r\n", "\n"))), outcomeText(readText(bytes))) << bytes;
+    }
+    const std::string written = systemFileText(twoBodies());
+    EXPECT_EQ(outcomeText(readText(replaced(written, "\r\n", "\n"))), outcomeText(readText(written)));
+}
 
 // ---------------------------------------------------------------- hostile input
 
@@ -493,6 +563,65 @@ TEST(ReadSystemFile, LongFieldsStayBounded) {
     ASSERT_TRUE(outcome.ok) << outcome.reason;
     EXPECT_EQ(outcome.system.recommendedScale, 0.0f);
     EXPECT_EQ(fieldsOf(outcome.system.bodies, 1), (Fields{5, 1, 2, 3, 4, 5}));
+}
+
+const std::string fieldTooLong = "Field longer than 10000000 bytes";
+
+// Endless zero bytes (each starts a field and is dropped inside it) or endless spaces
+// (skipped before a field, or after one) end at the bound of one field.
+TEST(ReadSystemFile, EndlessBytesStopAtTheFieldBound) {
+    ASSERT_EQ(std::to_string(maxFieldBytes), "10000000");
+    const struct {
+        const char* name;
+        std::string prefix;
+        std::string repeat;
+    } cases[] = {
+        {"zero bytes", "", std::string(1, '\0')},
+        {"zero bytes in a field", "1 1 7", std::string(1, '\0')},
+        {"spaces", "", " "},
+        {"spaces after a field", "1 ", " "},
+        {"spaces after a body field", "1 1 2 3", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndlessSource source(c.prefix, c.repeat, 3 * maxFieldBytes);
+        const ReadOutcome outcome = readSystemFile(source);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.reason, fieldTooLong);
+        EXPECT_FALSE(source.exhausted);
+        EXPECT_LE(source.served(), c.prefix.size() + maxFieldBytes + 1);
+    }
+}
+
+// The bound counts every byte a field takes: the spaces before it, its own bytes and
+// the spaces and separator after it.
+TEST(ReadSystemFile, FieldBoundCountsEveryByteOfTheField) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool fits;
+    } cases[] = {
+        // "0" and the spaces after it, up to the "5" left to the next field.
+        {"spaces after", "0" + std::string(maxFieldBytes - 1, ' ') + "5", true},
+        {"spaces after, one more", "0" + std::string(maxFieldBytes, ' ') + "5", false},
+        {"spaces before", "0," + std::string(maxFieldBytes - 1, ' ') + "5", true},
+        {"spaces before, one more", "0," + std::string(maxFieldBytes, ' ') + "5", false},
+        {"zero bytes inside", "0 5" + std::string(maxFieldBytes - 1, '\0'), true},
+        {"zero bytes inside, one more", "0 5" + std::string(maxFieldBytes, '\0'), false},
+        {"line end after", "0" + std::string(maxFieldBytes - 3, ' ') + "\r\n5", true},
+        {"line end after, one more", "0" + std::string(maxFieldBytes - 2, ' ') + "\r\n5", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ReadOutcome outcome = readText(c.bytes);
+        if (c.fits) {
+            ASSERT_TRUE(outcome.ok) << outcome.reason;
+            EXPECT_EQ(outcome.system.recommendedScale, 5.0f);
+        } else {
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.reason, fieldTooLong);
+        }
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 
 #include "support/test_support.h"
@@ -60,6 +61,10 @@ TEST(Simulate, WritesTheFinalStateAndATrace) {
 TEST(Simulate, UsageErrorsAndUnreadableFiles) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/two-bodies.sys"));
+    // A gigabyte of zero bytes that takes no space.
+    const std::string zeros = (dir / "zeros.sys").string();
+    writeFile(zeros, "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
     struct Case {
         std::string arguments;
         int status;
@@ -73,6 +78,7 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
         {"simulate " + file + " --ticks 3 --trace x.csv", 2, "--every"},
         {"simulate " + quoted((dir / "missing.sys").string()) + " --ticks 3", 1, "No such file or directory"},
         {"simulate " + quoted(dir.path().string()) + " --ticks 3", 1, "Is a directory"},
+        {"simulate " + quoted(zeros) + " --ticks 3", 1, "Field longer than 10000000 bytes"},
         {"--headless", 2, "--script"},
         {"--no-such-option", 2, "no-such-option"},
     };
