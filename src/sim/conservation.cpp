@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <thread>
 
@@ -87,6 +88,10 @@ double metresFromPixels(float pixels, float centre, float scale, double shiftMet
 }
 
 Velocity velocityFromPolar(float speed, float heading, float scale) {
+    if (!std::isfinite(heading)) {
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        return {none, none};
+    }
     // Reduce to a quadrant and an angle a in [0, 90) so that headings on the axes give
     // exact zeros: vx = v sin h, vy = -v cos h with h = 90 q + a.
     double h = std::fmod(static_cast<double>(heading), 360.0);

@@ -56,7 +56,8 @@ struct SiBody {
 double metresFromPixels(float pixels, float centre, float scale, double shiftMetres);
 
 // Velocity in m/s from a speed in pixels per tick and a heading in degrees. Headings
-// that are whole multiples of 90 give exact zeros in the other component.
+// that are whole multiples of 90 give exact zeros in the other component; a heading
+// that is not finite gives NaN for both.
 struct Velocity {
     double vx = 0, vy = 0;
 };

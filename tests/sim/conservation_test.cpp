@@ -190,6 +190,13 @@ TEST(VelocityFromPolar, HeadingsClockwiseFromUpWithYDown) {
     }
 }
 
+TEST(VelocityFromPolar, HeadingsThatAreNotFiniteGiveNaN) {
+    for (float heading : {nan, inf, -inf}) {
+        const Velocity v = velocityFromPolar(2, heading, 4);
+        EXPECT_TRUE(std::isnan(v.vx) && std::isnan(v.vy)) << heading;
+    }
+}
+
 TEST(TickSeconds, OneOverTheRootOfTheScale) {
     EXPECT_EQ(tickSeconds(4), 0.5);
     EXPECT_EQ(tickSeconds(1), 1.0);

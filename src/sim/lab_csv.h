@@ -1,0 +1,59 @@
+#pragma once
+// The CSV files of the lab tools, beside the pixel state CSV (model/state_csv.h):
+//
+//   SI state   tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg
+//              metres, m/s and kg in the inertial frame (the view's shifts undone),
+//              x to the right and y DOWNWARDS as on the screen; one row per body.
+//   energy     tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out
+//              drift = (E - E0) / |E0| with E0 the total of the first row; px, py in
+//              kg m/s; angular momentum in kg m^2/s about the centre of mass, positive
+//              clockwise on the screen; left_out counts the bodies with a value that
+//              is not finite, which no sum includes.
+//
+// Either state CSV may carry two more columns, shift_x,shift_y: the view shifts made
+// so far, in the file's units (pixels at the row's scale, or metres). Numbers have 9
+// significant digits; nan, inf and -inf stand for values that are not finite; a
+// figure with no meaning (see sim/conservation.h) is an empty field.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "model/model.h"
+#include "sim/conservation.h"
+
+namespace vantorel {
+
+// A double as a CSV field: 9 significant digits, nan / inf / -inf, never "-0".
+std::string labNumber(double value);
+// An empty field for an absent figure.
+std::string labNumber(std::optional<double> value);
+
+void writePixelStateHeader(std::ostream& out, bool withShifts);
+// The state CSV's rows, byte for byte, plus the shift columns when asked for.
+void writePixelStateRows(const Model& model, const ViewShift& shift, bool withShifts, std::ostream& out);
+
+void writeSiStateHeader(std::ostream& out, bool withShifts);
+void writeSiStateRows(const Model& model, const ViewShift& shift, bool withShifts, std::ostream& out);
+
+// The energy file, row by row; the first row's total is E0.
+class EnergyLog {
+public:
+    explicit EnergyLog(unsigned workers = 1) : workers_(workers) {}
+    static void writeHeader(std::ostream& out);
+    void writeRow(const Model& model, std::ostream& out);
+    // The drift of the last row (absent before the first, or when it has no meaning).
+    std::optional<double> lastDrift() const { return lastDrift_; }
+
+private:
+    unsigned workers_;
+    bool started_ = false;
+    std::optional<double> initial_;
+    std::optional<double> lastDrift_;
+};
+
+// The drift of the model's energy against `initial` (as EnergyLog computes it).
+std::optional<double> modelDrift(const Model& model, std::optional<double> initial, unsigned workers = 1);
+
+}  // namespace vantorel
