@@ -153,6 +153,7 @@ void saveFromSimulation(Program& program) {
 
 void adoptLoadedSystem(Model& model, LoadedSystem&& system, const std::string& name) {
     model.state.systemName = name;
+    model.state.viewShift = {};
     model.bodyCount = system.bodyCount;
     model.state.recommendedScale = system.recommendedScale;
     model.bodies = std::move(system.bodies);

@@ -53,6 +53,18 @@ struct ViewBox {
     bool operator==(const ViewBox&) const = default;
 };
 
+// The shifts the view has made since the bodies were last set (Load, New, Reset), in
+// metres: a shift by a pixels at scale s adds a / s, so a zoom leaves it as it is.
+// Book-keeping for the SI figures, never read by the simulation; a double, as a float
+// would round away shifts once the sum grows large.
+struct ViewShift {
+    double x = 0;
+    double y = 0;
+
+    void add(bool alongX, float amount, float scale) { (alongX ? x : y) += static_cast<double>(amount) / scale; }
+    bool operator==(const ViewShift&) const = default;
+};
+
 struct ProgramState {
     float PI = 0;                // 3.1415927 after start-up
     float G = 0;                 // gravitational constant, m^3 kg^-1 s^-2
@@ -67,6 +79,7 @@ struct ProgramState {
     float fieldEnd = 0;
     float tickCount = 0;         // ticks completed since start-up or the last timer reset
     ViewBox viewBox;
+    ViewShift viewShift;         // metres, see above
     std::string systemName;      // path last typed at a save or load prompt
     // Result of the last polar step that computed a target (screen pixels).
     float targetX = 0;

@@ -78,11 +78,6 @@ std::optional<double> tickSeconds(float scale) {
     return 1.0 / std::sqrt(static_cast<double>(scale));
 }
 
-void ViewShift::add(bool alongX, float amount, float scale) {
-    const double metres = static_cast<double>(amount) / scale;
-    (alongX ? x : y) += metres;
-}
-
 double metresFromPixels(float pixels, float centre, float scale, double shiftMetres) {
     return centre + (static_cast<double>(pixels) - centre) / scale - shiftMetres;
 }

@@ -36,14 +36,8 @@ namespace vantorel {
 // scale is a positive finite number.
 std::optional<double> tickSeconds(float scale);
 
-// The view shifts made so far, in metres (unchanged by a zoom, as metres are).
-struct ViewShift {
-    double x = 0;
-    double y = 0;
-
-    // Records a shift of every body by `amount` pixels at `scale` (x when alongX).
-    void add(bool alongX, float amount, float scale);
-};
+// The view shifts made so far are kept in metres in ProgramState::viewShift
+// (model/model.h): every shift of the system adds to it.
 
 // One body in SI units: metres, metres per second, kilograms.
 struct SiBody {

@@ -25,6 +25,7 @@ void shiftSystem(Model& model, bool alongX, float amount) {
     std::vector<float>& axis = alongX ? model.bodies.x : model.bodies.y;
     const std::size_t n = detail::walkBound(model);
     for (std::size_t k = 0; k < n; ++k) axis[k] = static_cast<float>(wide(axis[k]) + amount);
+    model.state.viewShift.add(alongX, amount, model.state.scale);
 }
 
 int followCheck(Model& model) {

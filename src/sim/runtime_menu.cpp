@@ -19,6 +19,7 @@ void resetSystem(Program& program) {
     // Only bodies the snapshot and the table both hold come back; the rest stay zero.
     const std::size_t n = std::min({walkLength(model.snapshotCount), model.snapshot.length(), model.bodies.length()});
     for (std::size_t j = 1; j <= n; ++j) model.bodies.setBody(j, model.snapshot.body(j));
+    model.state.viewShift = {};  // the snapshot never saw a shift
     rezoomAfterReset(program);
 }
 

@@ -211,13 +211,12 @@ TEST(MetresFromPixels, UndoTheScaleAboutTheCentreAndTheShifts) {
     EXPECT_EQ(metresFromPixels(250, 240, 0.5f, 0), 260);
     EXPECT_EQ(metresFromPixels(0.1f, 320, 1, 0), static_cast<double>(0.1f));
 
-    // A view shift moves the pixels, not the metres.
+    // A view shift moves the pixels, not the metres: every shift is recorded.
     Model model = modelOf({{330, 250, 0, 90, 1, 1}}, 2);
-    ViewShift shift;
     shiftSystem(model, true, -5);
-    shift.add(true, -5, 2);
     shiftSystem(model, false, 10);
-    shift.add(false, 10, 2);
+    const ViewShift& shift = model.state.viewShift;
+    EXPECT_EQ(shift, (ViewShift{-2.5, 5}));
     EXPECT_EQ(model.bodies.x[0], 325);
     EXPECT_EQ(metresFromPixels(model.bodies.x[0], 320, 2, shift.x), 325);
     EXPECT_EQ(metresFromPixels(model.bodies.y[0], 240, 2, shift.y), 245);
