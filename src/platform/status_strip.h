@@ -1,0 +1,57 @@
+#pragma once
+// The status strip under the screen: three rows of text in the console's font.
+//
+//   tick 1204  running  118/s  cap 200/s  t 2.360E+06 s (27.31 d)
+//   E -3.815E+28 J  dE/E0 +1.23E-06  p 1.002E+20 kg m/s  L -2.875E+34 kg m2/s ccw
+//   |- 100 px -| = 3.840E+08 m  REC vantorel-20261101-140322.123-2.csv 3612 rows
+//
+// The first 13 columns of the last row stand for the scale bar: a presenter draws a
+// bar of exactly 100 screen pixels there (scaleBarColumns), the text form keeps the
+// characters. A figure that has no meaning shows "n/a", never a NaN.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace vantorel {
+
+inline constexpr int stripRows = 3;
+inline constexpr int stripColumns = 80;
+inline constexpr int stripHeight = stripRows * 16;  // pixels under the 640 x 480 screen
+inline constexpr int scaleBarColumns = 13;          // the bar's cells at the start of the last row
+inline constexpr int scaleBarPixels = 100;
+
+// Figures the simulation publishes, taken from a copy of the state between ticks.
+struct StatusFigures {
+    bool simulation = false;                  // false before "E" and after a restart
+    double tickCount = 0;                     // the program's tick counter
+    std::optional<double> ticksPerSecond;     // measured
+    std::optional<double> time;               // physical seconds since entering or the last Reset
+    std::optional<double> energy;             // J, kinetic plus potential
+    std::optional<double> drift;              // (E - E0) / |E0|
+    std::optional<double> momentum;           // kg m/s, magnitude of the total
+    std::optional<double> angularMomentum;    // kg m^2/s about the centre of mass, clockwise positive
+    std::optional<double> metresPer100Pixels; // the scale bar
+    std::size_t leftOut = 0;                  // bodies with a value that is not finite
+};
+
+// What the controls add to the figures.
+struct StripState {
+    bool paused = false;
+    double cap = 0;                // ticks per second, 0: no cap
+    bool recording = false;
+    std::string recordFile;        // name without its directory
+    std::uint64_t recordRows = 0;
+    std::string notice;            // empty when there is none
+};
+
+using StripText = std::array<std::string, stripRows>;
+
+StripText formatStrip(const StatusFigures& figures, const StripState& state);
+
+// A figure as the strip shows it: four significant digits, "-1.235E+33"; "n/a" when absent.
+std::string stripNumber(std::optional<double> value);
+
+}  // namespace vantorel

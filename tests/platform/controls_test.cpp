@@ -1,0 +1,256 @@
+// The classroom controls: the action table every backend binds, the tick-rate ladder,
+// what each action does and refuses, file names that never collide, and the strip's text.
+
+#include "platform/controls.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <set>
+
+#include "platform/framebuffer.h"
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using testing::TempDir;
+
+TEST(ActionTable, NamesAndKeysAreUniqueAndFindTheirAction) {
+    std::set<std::string> names;
+    std::set<int> keys;
+    for (const ActionInfo& info : actions) {
+        EXPECT_TRUE(names.insert(info.name).second) << info.name;
+        EXPECT_TRUE(keys.insert(info.functionKey).second) << info.name;
+        EXPECT_EQ(actionByName(info.name), info.action);
+        EXPECT_EQ(functionKeyAction(info.functionKey), info.action);
+        EXPECT_EQ(&actionInfo(info.action), &info);
+    }
+}
+
+TEST(ActionTable, FunctionKeysOfTheWindowAndTheScript) {
+    const struct {
+        const char* keyName;
+        std::optional<Action> action;
+    } cases[] = {
+        {"f1", Action::help},    {"F2", Action::screenshot}, {"f3", Action::pause},   {"f4", Action::step},
+        {"f5", Action::slower},  {"f6", Action::faster},     {"f7", Action::status},  {"f8", Action::record},
+        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", std::nullopt},  {"f12", std::nullopt},
+        {"f0", std::nullopt},    {"f01", std::nullopt},      {"f", std::nullopt},     {"f1x", std::nullopt},
+        {"g1", std::nullopt},    {"f111", std::nullopt},     {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(actionByKeyName(c.keyName), c.action) << c.keyName;
+    EXPECT_EQ(actionByName("full-screen"), Action::fullScreen);
+    EXPECT_EQ(actionByName("Pause"), std::nullopt);
+}
+
+TEST(CapLadder, SlowerAndFasterStepAlongTheRungs) {
+    const struct {
+        double from, slower, faster;
+    } cases[] = {
+        {0, 1000, 0},     // no cap: slower is the fastest rung; faster stays
+        {1000, 500, 0},   // one up from the fastest rung is no cap
+        {50, 20, 100},
+        {1, 1, 2},        // the slowest stays
+        {30, 20, 50},     // a --tps off the ladder goes to its neighbours
+        {0.5, 0.5, 1},
+        {5000, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(slowerCap(c.from), c.slower) << c.from;
+        EXPECT_EQ(fasterCap(c.from), c.faster) << c.from;
+    }
+}
+
+class ControlsTest : public ::testing::Test {
+protected:
+    ControlSettings settings(double tps = 0) {
+        ControlSettings s;
+        s.ticksPerSecond = tps;
+        s.shotsDirectory = dir.path().string();
+        return s;
+    }
+    std::string notice(const Controls& c) { return c.stripText()[2]; }
+
+    TempDir dir;
+    Framebuffer screen;
+};
+
+TEST_F(ControlsTest, WithoutASimulationTheSimulationsControlsOnlySaySo) {
+    Controls controls(screen, settings());
+    for (const Action action : {Action::pause, Action::step, Action::record, Action::mark}) {
+        controls.perform(action);
+        EXPECT_NE(notice(controls).find(": no simulation is running"), std::string::npos) << actionInfo(action).name;
+    }
+    EXPECT_FALSE(controls.paused());
+    EXPECT_FALSE(controls.recordWanted());
+    EXPECT_FALSE(controls.markShown());
+    controls.perform(Action::fullScreen);
+    EXPECT_FALSE(controls.fullScreen());
+    EXPECT_NE(notice(controls).find("only in the window"), std::string::npos);
+    // The ones that do not need a simulation act at once.
+    controls.perform(Action::help);
+    controls.perform(Action::status);
+    controls.perform(Action::faster);
+    EXPECT_TRUE(controls.helpShown());
+    EXPECT_FALSE(controls.statusShown());
+}
+
+TEST_F(ControlsTest, PauseHoldsAndEachStepIsOneTick) {
+    Controls controls(screen, settings());
+    controls.setSimulationRunning(true);
+    controls.perform(Action::step);  // not paused: nothing to step
+    EXPECT_FALSE(controls.takeStep());
+    EXPECT_NE(notice(controls).find("pause first"), std::string::npos);
+
+    controls.perform(Action::pause);
+    EXPECT_TRUE(controls.paused());
+    EXPECT_FALSE(controls.takeStep());
+    controls.perform(Action::step);
+    controls.perform(Action::step);
+    EXPECT_TRUE(controls.takeStep());
+    EXPECT_TRUE(controls.takeStep());
+    EXPECT_FALSE(controls.takeStep());
+
+    controls.perform(Action::step);
+    controls.perform(Action::pause);  // resuming drops steps not yet taken
+    EXPECT_FALSE(controls.paused());
+    EXPECT_FALSE(controls.takeStep());
+
+    controls.perform(Action::pause);
+    controls.setSimulationRunning(false);  // a restart ends the pause
+    EXPECT_FALSE(controls.paused());
+}
+
+TEST_F(ControlsTest, TheCapStartsAtTpsAndMovesOnTheLadder) {
+    Controls controls(screen, settings(30));
+    EXPECT_EQ(controls.cap(), 30);
+    controls.perform(Action::faster);
+    EXPECT_EQ(controls.cap(), 50);
+    EXPECT_NE(notice(controls).find("Tick rate: 50 ticks/s"), std::string::npos);
+    for (int i = 0; i < 20; ++i) controls.perform(Action::slower);
+    EXPECT_EQ(controls.cap(), 1);
+    EXPECT_NE(notice(controls).find("Already the slowest"), std::string::npos);
+    for (int i = 0; i < 20; ++i) controls.perform(Action::faster);
+    EXPECT_EQ(controls.cap(), 0);
+    EXPECT_NE(notice(controls).find("no cap"), std::string::npos);
+}
+
+TEST_F(ControlsTest, ScreenshotsGetNamesThatNeverCollide) {
+    Controls controls(screen, settings());
+    screen.setPixel(5, 7, 12);
+    std::set<std::string> paths;
+    for (int i = 0; i < 5; ++i) {
+        controls.perform(Action::screenshot);
+        EXPECT_NE(notice(controls).find("Screenshot vantorel-"), std::string::npos) << notice(controls);
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name.starts_with("vantorel-")) << name;
+        EXPECT_TRUE(name.ends_with(".png")) << name;
+        // vantorel-YYYYMMDD-HHMMSS.mmm-N.png
+        EXPECT_EQ(name[17], '-') << name;
+        EXPECT_EQ(name[24], '.') << name;
+        EXPECT_EQ(name[28], '-') << name;
+        paths.insert(name);
+    }
+    EXPECT_EQ(paths.size(), 5u);
+
+    // A name taken by some other file is passed over.
+    const std::string next = controls.freshPath("csv");
+    testing::writeFile(next, "taken");
+    EXPECT_NE(controls.freshPath("csv"), next);
+}
+
+TEST_F(ControlsTest, AScreenshotIntoAMissingDirectorySaysWhy) {
+    ControlSettings s = settings();
+    s.shotsDirectory = (dir / "missing").string();
+    Controls controls(screen, s);
+    controls.perform(Action::screenshot);
+    EXPECT_NE(notice(controls).find("Screenshot failed: cannot create"), std::string::npos) << notice(controls);
+}
+
+TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
+    Controls controls(screen, settings());
+    std::vector<Action> heard;
+    controls.onPerformed([&](Action a) { heard.push_back(a); });
+    controls.setSimulationRunning(true);
+    controls.perform(Action::record);
+    EXPECT_TRUE(controls.recordWanted());
+    controls.setRecording("vantorel-x.csv", 12);
+    controls.notify("");
+    EXPECT_EQ(notice(controls), "|- 100 px -|  = n/a  REC vantorel-x.csv 12 rows");
+    controls.perform(Action::record);
+    EXPECT_FALSE(controls.recordWanted());
+    EXPECT_NE(notice(controls).find("Recording stopped: vantorel-x.csv, 12 rows"), std::string::npos);
+    EXPECT_EQ(heard, (std::vector<Action>{Action::record, Action::record}));
+}
+
+TEST(StatusStrip, FiguresAndTheirAbsence) {
+    StatusFigures f;
+    f.simulation = true;
+    f.tickCount = 1204;
+    f.ticksPerSecond = 118.4;
+    f.time = 1204 * 1960.0;
+    f.energy = -3.8149e28;
+    f.drift = 1.234e-6;
+    f.momentum = 1.0021e20;
+    f.angularMomentum = -2.875e34;
+    f.metresPer100Pixels = 3.84e8;
+    StripState s;
+    s.cap = 200;
+    StripText text = formatStrip(f, s);
+    EXPECT_EQ(text[0], "tick 1204  running  118/s  cap 200/s  t 2.360E+06 s (27.31 d)");
+    EXPECT_EQ(text[1], "E -3.815E+28 J  dE/E0 +1.23E-06  p 1.002E+20 kg m/s  L -2.875E+34 kg m2/s ccw");
+    EXPECT_EQ(text[2], "|- 100 px -|  = 3.840E+08 m");
+
+    // Figures without meaning: never a NaN.
+    f.energy.reset();
+    f.drift = std::numeric_limits<double>::quiet_NaN();
+    f.angularMomentum.reset();
+    f.time = std::numeric_limits<double>::infinity();
+    f.ticksPerSecond.reset();
+    f.leftOut = 2;
+    s.paused = true;
+    s.cap = 0;
+    s.notice = "Paused";
+    text = formatStrip(f, s);
+    EXPECT_EQ(text[0], "tick 1204  paused  no cap  t n/a  2 left out");
+    EXPECT_EQ(text[1], "E n/a J  dE/E0 n/a  p 1.002E+20 kg m/s  L n/a");
+    EXPECT_EQ(text[2], "|- 100 px -|  = 3.840E+08 m  Paused");
+    for (const auto& row : text) {
+        EXPECT_EQ(row.find("nan"), std::string::npos);
+        EXPECT_EQ(row.find("inf"), std::string::npos);
+        EXPECT_LE(row.size(), static_cast<std::size_t>(stripColumns));
+    }
+
+    f.simulation = false;
+    text = formatStrip(f, s);
+    EXPECT_EQ(text[0], "no simulation running  no cap");
+    EXPECT_EQ(text[2], "|- 100 px -|  = n/a  Paused");
+}
+
+TEST(StatusStrip, PositiveAngularMomentumIsClockwiseAndTimeUnitsGrow) {
+    StatusFigures f;
+    f.simulation = true;
+    f.angularMomentum = 5;
+    const struct {
+        double seconds;
+        const char* shown;
+    } times[] = {
+        {12.5, "t 1.250E+01 s"},
+        {7200, "t 7.200E+03 s (2.00 h)"},
+        {3 * 86400.0, "t 2.592E+05 s (3.00 d)"},
+        {2 * 365.25 * 86400, "t 6.312E+07 s (2.00 y)"},
+    };
+    for (const auto& t : times) {
+        f.time = t.seconds;
+        const StripText text = formatStrip(f, {});
+        EXPECT_NE(text[0].find(t.shown), std::string::npos) << text[0];
+        EXPECT_TRUE(text[1].ends_with("L 5.000E+00 kg m2/s cw")) << text[1];
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
