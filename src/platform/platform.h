@@ -9,6 +9,9 @@
 //     drawing; a window backend presents there at the display's refresh rate;
 //   - secondsSinceMidnight(): the clock that seeds the random generator;
 //   - files(): the file layer (see files.h).
+// A backend may also bind the classroom controls (controls.h): attachControls()
+// hands it the one Controls object, whilePaused() is called between ticks while the
+// simulation is paused.
 // The screen and the console live in memory (Framebuffer, TextConsole); backends
 // only show them.
 
@@ -19,6 +22,7 @@
 
 namespace vantorel {
 
+class Controls;
 class FileLayer;
 class Framebuffer;
 class TextConsole;
@@ -41,12 +45,26 @@ struct ProgramExit {
     int status = 0;
 };
 
+// The body the view follows: its place and radius in screen pixels, and how far it
+// is from the screen's centre in metres (absent when that has no meaning).
+struct FollowedBody {
+    float x = 0;
+    float y = 0;
+    float radius = 0;
+    std::optional<double> distanceMetres;
+};
+
 // What a backend may look at when it is asked for (a script's screenshot, state).
 class StateReporter {
 public:
     virtual ~StateReporter() = default;
     virtual void writeStateCsv(std::ostream& out) const = 0;
     virtual void writeModelDump(std::ostream& out) const = 0;
+    // The status strip's text, three lines.
+    virtual void writeStatusText(std::ostream&) const {}
+    // The followed body where the screen shows it, for the mark drawn over the screen;
+    // nothing outside the simulation or when no body is followed.
+    virtual std::optional<FollowedBody> followedBody() const { return std::nullopt; }
 };
 
 class Platform {
@@ -55,6 +73,8 @@ public:
 
     // Called once before anything runs, with the screen and console to show.
     virtual void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) = 0;
+    // Called once after attach with the controls to bind to keys or buttons.
+    virtual void attachControls(Controls&) {}
 
     virtual Key waitKey() = 0;
     virtual std::optional<Key> pollKey() = 0;
@@ -63,6 +83,12 @@ public:
     // Lets time pass until `deadline` (the tick cap); a window backend keeps handling
     // events and presenting meanwhile.
     virtual void idleUntil(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
+    // Called again and again, between ticks, while the simulation is paused: a backend
+    // handles its events and lets a little time pass.
+    virtual void whilePaused() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
+    // True when the status strip must follow every tick exactly (a script that writes
+    // it); otherwise it is refreshed a few times a second.
+    virtual bool statusEveryTick() const { return false; }
     virtual double secondsSinceMidnight() = 0;
     virtual FileLayer& files() = 0;
 };

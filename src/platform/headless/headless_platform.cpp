@@ -3,13 +3,16 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/controls.h"
 #include "platform/png_image.h"
 #include "platform/text_console.h"
 
 namespace vantorel {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files)
-    : events_(events.begin(), events.end()), files_(files ? files : &ownFiles_) {}
+    : events_(events.begin(), events.end()), files_(files ? files : &ownFiles_) {
+    for (const ScriptEvent& event : events_) writesStatus_ = writesStatus_ || event.kind == ScriptEvent::Kind::status;
+}
 
 void HeadlessPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
     screen_ = &screen;
@@ -24,6 +27,10 @@ void HeadlessPlatform::setBudget(std::uint64_t keys, std::uint64_t ticks) {
 
 void HeadlessPlatform::perform(const ScriptEvent& event) {
     std::string error;
+    if (event.kind == ScriptEvent::Kind::control) {
+        if (controls_) controls_->perform(event.action);
+        return;
+    }
     if (event.kind == ScriptEvent::Kind::screenshot) {
         if (screen_ && !writePng(*screen_, event.path, error)) {
             std::cerr << "vantorel: script line " << event.line << ": " << error << "\n";
@@ -35,6 +42,7 @@ void HeadlessPlatform::perform(const ScriptEvent& event) {
     if (event.kind == ScriptEvent::Kind::screen && console_) out << console_->gridText();
     if (event.kind == ScriptEvent::Kind::state && state_) state_->writeStateCsv(out);
     if (event.kind == ScriptEvent::Kind::dump && state_) state_->writeModelDump(out);
+    if (event.kind == ScriptEvent::Kind::status && state_) state_->writeStatusText(out);
     out.flush();
     if (!out) {
         std::cerr << "vantorel: script line " << event.line << ": cannot write " << event.path << "\n";
@@ -43,6 +51,7 @@ void HeadlessPlatform::perform(const ScriptEvent& event) {
 }
 
 bool HeadlessPlatform::reachNextKey(bool question) {
+    if (!typedAhead_.empty()) return true;
     while (!events_.empty()) {
         ScriptEvent& head = events_.front();
         switch (head.kind) {
@@ -66,22 +75,47 @@ bool HeadlessPlatform::reachNextKey(bool question) {
     throw ProgramExit{0};  // the script is over
 }
 
-Key HeadlessPlatform::waitKey() {
-    reachNextKey(true);
+// The key reachNextKey found: one typed ahead during a pause, or the script's next.
+Key HeadlessPlatform::handOut() {
     if (keyBudget_ == 0) throw ProgramExit{0};
     --keyBudget_;
+    if (!typedAhead_.empty()) {
+        const Key key = typedAhead_.front();
+        typedAhead_.pop_front();
+        return key;
+    }
     const Key key = events_.front().key;
     events_.pop_front();
     return key;
 }
 
+Key HeadlessPlatform::waitKey() {
+    reachNextKey(true);
+    return handOut();
+}
+
 std::optional<Key> HeadlessPlatform::pollKey() {
     if (!reachNextKey(false)) return std::nullopt;
-    if (keyBudget_ == 0) throw ProgramExit{0};
-    --keyBudget_;
-    const Key key = events_.front().key;
+    return handOut();
+}
+
+// One event a call: a key goes into the queue, a wait ends at once, anything else is
+// done. The end of the script ends the program, as it does anywhere.
+void HeadlessPlatform::whilePaused() {
+    if (events_.empty()) throw ProgramExit{0};
+    const ScriptEvent head = events_.front();
     events_.pop_front();
-    return key;
+    switch (head.kind) {
+        case ScriptEvent::Kind::key:
+            typedAhead_.push_back(head.key);
+            break;
+        case ScriptEvent::Kind::wait:
+            waitRemaining_.reset();
+            break;
+        default:
+            perform(head);
+            break;
+    }
 }
 
 void HeadlessPlatform::tickCompleted() {

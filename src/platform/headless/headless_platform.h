@@ -1,6 +1,11 @@
 #pragma once
 // The program without a window: keys come from a script, the screen stays in memory
 // and is written out when the script asks for it.
+//
+// The classroom controls of a script (`key f3`) act when they are reached. While the
+// simulation is paused the script goes on: keys typed meanwhile wait in the queue
+// until the program reads them, and a `wait` ends at once, so a paused script never
+// hangs.
 
 #include <cstdint>
 #include <deque>
@@ -17,9 +22,12 @@ public:
     explicit HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files = nullptr);
 
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
+    void attachControls(Controls& controls) override { controls_ = &controls; }
     Key waitKey() override;
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
+    void whilePaused() override;
+    bool statusEveryTick() const override { return writesStatus_; }
     double secondsSinceMidnight() override;
     FileLayer& files() override { return *files_; }
 
@@ -31,13 +39,17 @@ private:
     // Runs the actions at the head of the queue; true when a key is next.
     bool reachNextKey(bool question);
     void perform(const ScriptEvent& event);
+    Key handOut();
 
     std::deque<ScriptEvent> events_;
+    std::deque<Key> typedAhead_;  // keys the script typed while the simulation was paused
     FileLayer ownFiles_;
     FileLayer* files_;
     const Framebuffer* screen_ = nullptr;
     const TextConsole* console_ = nullptr;
     const StateReporter* state_ = nullptr;
+    Controls* controls_ = nullptr;
+    bool writesStatus_ = false;
     std::optional<std::uint64_t> waitRemaining_;  // ticks left of the wait at the head
     std::uint64_t keyBudget_ = UINT64_MAX;
     std::uint64_t tickBudget_ = UINT64_MAX;

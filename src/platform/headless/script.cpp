@@ -50,8 +50,12 @@ ScriptParse parseScript(std::istream& in) {
                 result.events.push_back(event);
             }
         } else if (word == "key") {
-            if (!keyByName(argument, event.key)) {
-                return fail("unknown key \"" + argument + "\" (space, enter, backspace, ctrl-c or one character)");
+            if (const auto action = actionByKeyName(argument); action && argument.size() > 1) {
+                event.kind = ScriptEvent::Kind::control;
+                event.action = *action;
+            } else if (!keyByName(argument, event.key)) {
+                return fail("unknown key \"" + argument +
+                            "\" (space, enter, backspace, ctrl-c, one character, or f1 to f9 and f11)");
             }
             result.events.push_back(event);
         } else if (word == "wait") {
@@ -63,11 +67,13 @@ ScriptParse parseScript(std::istream& in) {
             }
             event.kind = ScriptEvent::Kind::wait;
             result.events.push_back(event);
-        } else if (word == "screenshot" || word == "screen" || word == "state" || word == "dump") {
+        } else if (word == "screenshot" || word == "screen" || word == "state" || word == "dump" ||
+                   word == "status") {
             if (argument.empty()) return fail(word + " needs a path");
             event.kind = word == "screenshot" ? ScriptEvent::Kind::screenshot
                          : word == "screen"   ? ScriptEvent::Kind::screen
                          : word == "state"    ? ScriptEvent::Kind::state
+                         : word == "status"   ? ScriptEvent::Kind::status
                                               : ScriptEvent::Kind::dump;
             event.path = argument;
             result.events.push_back(event);
