@@ -153,7 +153,7 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             if (recordWanted_) {
                 recordWanted_ = false;
-                notify("Recording stopped: " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");
+                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");
             } else {
                 recordWanted_ = true;
                 notify("Recording starts with the next tick");

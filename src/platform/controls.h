@@ -82,6 +82,7 @@ public:
     bool paused() const { return paused_; }
     // While paused: true once for every step asked for (F4), false otherwise.
     bool takeStep();
+    bool stepWaiting() const { return paused_ && steps_ > 0; }
     double cap() const { return cap_; }
     std::uint64_t recordEvery() const { return settings_.recordEvery; }
     // F8 turns the wish on and off; the simulation opens the file between ticks.

@@ -28,7 +28,19 @@ void HeadlessPlatform::setBudget(std::uint64_t keys, std::uint64_t ticks) {
 void HeadlessPlatform::perform(const ScriptEvent& event) {
     std::string error;
     if (event.kind == ScriptEvent::Kind::control) {
-        if (controls_) controls_->perform(event.action);
+        if (!controls_) return;
+        controls_->perform(event.action);
+        // A pause reached during a tick holds the script until the tick ends and the
+        // pause holds; a step runs its tick before the script goes on. Both as though
+        // `wait 1` followed (which a question or a pause ends at once).
+        const bool holds = event.action == Action::pause && controls_->paused();
+        if (holds || (event.action == Action::step && controls_->stepWaiting())) {
+            ScriptEvent wait;
+            wait.kind = ScriptEvent::Kind::wait;
+            wait.ticks = 1;
+            wait.line = event.line;
+            events_.push_front(wait);
+        }
         return;
     }
     if (event.kind == ScriptEvent::Kind::screenshot) {
@@ -66,10 +78,12 @@ bool HeadlessPlatform::reachNextKey(bool question) {
                 }
                 if (!waitRemaining_) waitRemaining_ = head.ticks;
                 return false;
-            default:
-                perform(head);
+            default: {
+                const ScriptEvent event = head;
                 events_.pop_front();
+                perform(event);
                 break;
+            }
         }
     }
     throw ProgramExit{0};  // the script is over

@@ -5,7 +5,8 @@
 // The classroom controls of a script (`key f3`) act when they are reached. While the
 // simulation is paused the script goes on: keys typed meanwhile wait in the queue
 // until the program reads them, and a `wait` ends at once, so a paused script never
-// hangs.
+// hangs. A pause (`key f3`) reached during a tick lets the tick end before the script
+// goes on, and a step (`key f4`) runs its one tick first.
 
 #include <cstdint>
 #include <deque>
