@@ -85,6 +85,16 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1, 8));
     app.add_option("--tps", ticksPerSecond, "Run at most this many ticks per second (default: as fast as possible)")
         ->check(CLI::PositiveNumber);
+    ProgramOptions options;
+    app.add_option("FILE", options.startFile,
+                   "System file to load at start-up, as the main menu's Load would (a file named like a "
+                   "subcommand, such as simulate, is given as ./simulate)");
+    app.add_option("--shots", options.shotsDirectory, "Directory for screenshots (F2) and recordings (F8)")
+        ->check(CLI::ExistingDirectory);
+    app.add_option("--record-every", options.recordEvery, "Record the state every K ticks while recording (F8)")
+        ->check(CLI::PositiveNumber);
+    bool noStatus = false;
+    app.add_flag("--no-status", noStatus, "Start without the status strip under the screen (F7 shows it)");
 
     BatchRun batch;
     std::string stateOut;
@@ -115,9 +125,9 @@ int main(int argc, char** argv) {
 
     if (simulateCommand->parsed()) return simulate(batch, stateOut, tracePath);
 
-    ProgramOptions options;
     if (seedOption->count() > 0) options.seed = seed;
     options.ticksPerSecond = ticksPerSecond;
+    options.statusShown = !noStatus;
     std::ofstream transcript;
     if (!transcriptPath.empty()) {
         transcript.open(transcriptPath, std::ios::binary | std::ios::trunc);

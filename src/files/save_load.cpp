@@ -164,12 +164,11 @@ void adoptLoadedSystem(Model& model, LoadedSystem&& system, const std::string& n
     for (std::size_t i = 1; i <= n; ++i) model.capture(i);
 }
 
-void loadSystem(Program& program) {
+namespace {
+
+void loadFrom(Program& program, const std::string& path) {
     Console& console = program.console;
     Model& model = program.model;
-    console.printLine("The name of your system");
-    const std::string path = console.askText("Please include path and extension");
-
     ReadOutcome outcome = loadSystemFile(program.platform.files(), path);
     if (!outcome.ok) {
         fileErrorReport(program, outcome.reason);
@@ -179,6 +178,23 @@ void loadSystem(Program& program) {
     console.printLine("LOADED.");
     console.askText("Hit [ENTER] to continue");
     model.state.currentBody = 1;
+}
+
+}  // namespace
+
+void loadSystem(Program& program) {
+    Console& console = program.console;
+    console.printLine("The name of your system");
+    loadFrom(program, console.askText("Please include path and extension"));
+}
+
+void loadSystemAtStart(Program& program, const std::string& path) {
+    Console& console = program.console;
+    console.printLine("The name of your system");
+    console.printText("Please include path and extension? ");
+    console.screen().write(path);  // wraps as typed characters do
+    console.screen().endLine();
+    loadFrom(program, path);
 }
 
 }  // namespace vantorel

@@ -15,6 +15,9 @@ void saveFromMenu(Program& program);
 // The run-time save: the file receives the bodies rescaled by 1 / recommended scale.
 void saveFromSimulation(Program& program);
 void loadSystem(Program& program);
+// Load of a path given on the command line: the same dialogue, reader and messages,
+// with the path shown as though it had been typed.
+void loadSystemAtStart(Program& program, const std::string& path);
 
 // The file operations under the commands, without dialogue.
 FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model);

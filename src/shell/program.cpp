@@ -10,10 +10,30 @@
 
 namespace vantorel {
 
+namespace {
+
+ControlSettings controlSettings(const ProgramOptions& options) {
+    ControlSettings settings;
+    settings.ticksPerSecond = options.ticksPerSecond;
+    settings.statusShown = options.statusShown;
+    settings.shotsDirectory = options.shotsDirectory;
+    settings.recordEvery = options.recordEvery;
+    return settings;
+}
+
+}  // namespace
+
 Program::Program(Platform& platform_, const ProgramOptions& options_)
-    : platform(platform_), options(options_), text(screen), console(platform_, text), random(options_.seed) {
+    : platform(platform_),
+      options(options_),
+      text(screen),
+      console(platform_, text),
+      random(options_.seed),
+      controls(screen, controlSettings(options_)),
+      classroom(model, platform_, controls) {
     text.setTranscript(options.transcript);
     platform.attach(screen, text, *this);
+    platform.attachControls(controls);
 }
 
 int Program::run() {
@@ -21,6 +41,7 @@ int Program::run() {
         try {
             programStart();
         } catch (const RestartSignal&) {
+            classroom.leave();
             model.clearAll();
         }
     }
@@ -32,6 +53,12 @@ void Program::programStart() {
     console.clearScreen();
     model.setStartValues();
     seedRandom();
+    if (!options.startFile.empty()) {
+        // The file named on the command line, once: a restart starts empty.
+        const std::string path = std::move(options.startFile);
+        options.startFile.clear();
+        loadSystemAtStart(*this, path);
+    }
     mainMenu();
 }
 
@@ -125,6 +152,12 @@ void Program::writeStateCsv(std::ostream& out) const {
     writeStateHeader(out);
     writeStateRows(model, out);
 }
+
+void Program::writeStatusText(std::ostream& out) const {
+    for (const std::string& row : classroom.stripText()) out << row << '\n';
+}
+
+std::optional<FollowedBody> Program::followedBody() const { return classroom.followedBody(); }
 
 void Program::writeModelDump(std::ostream& out) const {
     const ProgramState& s = model.state;

@@ -6,13 +6,16 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <string>
 
 #include "model/model.h"
+#include "platform/controls.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
 #include "shell/console.h"
+#include "sim/classroom.h"
 
 namespace vantorel {
 
@@ -20,8 +23,12 @@ struct RestartSignal {};
 
 struct ProgramOptions {
     std::optional<std::uint64_t> seed;  // replaces every seeding from the clock
-    double ticksPerSecond = 0;          // 0: no cap
+    double ticksPerSecond = 0;          // 0: no cap; F5 and F6 change it while running
     std::ostream* transcript = nullptr;
+    std::string startFile;              // loaded at start-up as Load would; empty: none
+    std::string shotsDirectory = ".";   // screenshots and recordings
+    std::uint64_t recordEvery = 1;      // ticks between recorded states
+    bool statusShown = true;            // the status strip at start
 };
 
 class Program final : public StateReporter {
@@ -36,6 +43,8 @@ public:
 
     void writeStateCsv(std::ostream& out) const override;
     void writeModelDump(std::ostream& out) const override;
+    void writeStatusText(std::ostream& out) const override;
+    std::optional<FollowedBody> followedBody() const override;
 
     Platform& platform;
     ProgramOptions options;
@@ -44,6 +53,8 @@ public:
     TextConsole text;
     Console console;
     Random random;
+    Controls controls;
+    Classroom classroom;
 
 private:
     [[noreturn]] void programStart();

@@ -1,8 +1,5 @@
 #include "sim/environment.h"
 
-#include <chrono>
-#include <thread>
-
 #include "shell/program.h"
 #include "sim/kernel.h"
 #include "sim/tick.h"
@@ -82,23 +79,24 @@ void enterEnvironment(Program& program) {
     const std::string answer = program.console.askText("Center current object? (y/n)");
     setUpViewBox(program.model.state, answer.c_str());
     scalePrompt(program);
+    program.classroom.enter();
     tickLoop(program);
 }
 
+// Between ticks the classroom controls may hold the loop (pause, one step at a time)
+// and keep it to the tick-rate cap; within a tick nothing of theirs runs.
 void tickLoop(Program& program) {
     ScreenHooks hooks{program};
-    using Clock = std::chrono::steady_clock;
-    const double cap = program.options.ticksPerSecond;
-    Clock::time_point next = Clock::now();
+    Classroom& classroom = program.classroom;
     for (;;) {
-        if (!runTick(program.model, hooks)) continue;  // Reset: a new tick begins
-        program.platform.tickCompleted();
-        if (cap > 0) {
-            next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
-            const auto now = Clock::now();
-            if (next < now) next = now;  // never race to catch up after a pause
-            program.platform.idleUntil(next);
+        classroom.beforeTick();
+        if (!runTick(program.model, hooks)) {  // Reset: a new tick begins
+            classroom.reset();
+            continue;
         }
+        classroom.afterTick();
+        program.platform.tickCompleted();
+        classroom.keepToCap();
     }
 }
 

@@ -9,13 +9,17 @@
 namespace vantorel::testing {
 
 Session runSession(const std::string& script, std::optional<std::uint64_t> seed, FileLayer* files) {
+    ProgramOptions options;
+    options.seed = seed;
+    return runSession(script, options, files);
+}
+
+Session runSession(const std::string& script, ProgramOptions options, FileLayer* files) {
     std::istringstream in(script);
     ScriptParse parsed = parseScript(in);
     if (!parsed.ok) throw std::runtime_error("bad test script: " + parsed.error);
     HeadlessPlatform platform(std::move(parsed.events), files);
     std::ostringstream transcript;
-    ProgramOptions options;
-    options.seed = seed;
     options.transcript = &transcript;
     Session session;
     Program program(platform, options);

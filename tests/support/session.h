@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "platform/framebuffer.h"
+#include "shell/program.h"
 
 namespace vantorel {
 class FileLayer;
@@ -24,6 +25,9 @@ struct Session {
 };
 
 Session runSession(const std::string& script, std::optional<std::uint64_t> seed = 1, FileLayer* files = nullptr);
+// The same with the command line's options (seed, start-up file, shots directory...);
+// the transcript option is the session's own.
+Session runSession(const std::string& script, ProgramOptions options, FileLayer* files = nullptr);
 
 // The transcript from the last form feed on: what one screen of dialogue showed.
 std::string lastScreen(const std::string& transcript);

@@ -1,0 +1,293 @@
+// The classroom controls in whole sessions: pause and step, keys typed while paused,
+// function keys taking no body step, recording, the cap, and the status strip's
+// figures; the physical time per tick checked against Kepler's law through a zoom.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+#include <sstream>
+#include <vector>
+
+#include "files/save_load.h"
+#include "platform/files.h"
+#include "sim/batch.h"
+#include "sim/conservation.h"
+#include "sim/tick.h"
+#include "support/session.h"
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using testing::readFile;
+using testing::runSession;
+using testing::TempDir;
+using testing::writeFile;
+
+// A light body on a circular orbit of 100 m about a heavy one, typed at scale 1:
+// v = sqrt(G M / r) = 1.0472 m/s with M = 1.6442e12 kg, so one turn is 600 s. The heavy
+// body moves less per tick than a float at 320 can show; the kernel then gives it a
+// token speed of 1.4e-7 pixels per tick, whose energy is kept small beside the orbit's
+// by a light body of a million kilograms.
+const std::string orbit =
+    "2 1\r\n"
+    "320 240 0 90 8 1.6442E+12\r\n"
+    "420 240 1.0472 180 3 1E+06\r\n";
+
+class Classroom : public ::testing::Test {
+protected:
+    Classroom() {
+        writeFile(path, orbit);
+        options.seed = 1;
+        options.startFile = path;
+        options.shotsDirectory = dir.path().string();
+    }
+    // Past "LOADED.", then "E", whole-screen box, factor 1, accepted.
+    static std::string enter(const std::string& zoom = "") { return "type\ntype e\ntype n\ntype " + zoom + "\ntype\n"; }
+    std::string at(const std::string& name) const { return (dir / name).string(); }
+    static std::string tickOf(const std::string& stateCsv) {
+        const auto row = stateCsv.find('\n') + 1;
+        return stateCsv.substr(row, stateCsv.find(',', row) - row);
+    }
+    std::vector<std::filesystem::path> shots(const std::string& extension) const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("vantorel-") && entry.path().extension() == extension) found.push_back(entry.path());
+        }
+        return found;
+    }
+
+    TempDir dir;
+    std::string path = (dir / "orbit.sys").string();
+    ProgramOptions options;
+};
+
+TEST_F(Classroom, PauseHoldsBeforeTheNextTickAndAStepIsExactlyOne) {
+    const std::string script = enter() + "wait 10\nkey f3\nwait 500\nstate " + at("paused.csv") +
+                               "\nkey f4\nstate " + at("stepped.csv") + "\nkey f4\nkey f4\nstate " +
+                               at("three.csv") + "\nkey f3\nwait 4\nstate " + at("resumed.csv") + "\n";
+    const auto session = runSession(script, options);
+    EXPECT_EQ(session.status, 0);
+    // F3 is reached during tick 11, which ends; the wait ends at once.
+    const std::string paused = readFile(at("paused.csv"));
+    EXPECT_EQ(tickOf(paused), "11");
+    EXPECT_EQ(tickOf(readFile(at("stepped.csv"))), "12");
+    EXPECT_EQ(tickOf(readFile(at("three.csv"))), "14");
+    EXPECT_EQ(tickOf(readFile(at("resumed.csv"))), "18");
+
+    // Nothing in the physics changed: the same ticks without a pause give the same state.
+    const auto plain = runSession(enter() + "wait 11\nstate " + at("plain11.csv") + "\nwait 7\nstate " +
+                                      at("plain18.csv") + "\n",
+                                  options);
+    EXPECT_EQ(readFile(at("plain11.csv")), paused);
+    EXPECT_EQ(readFile(at("plain18.csv")), readFile(at("resumed.csv")));
+}
+
+TEST_F(Classroom, KeysTypedWhilePausedWaitInTheQueue) {
+    const std::string script = enter() + "wait 3\nkey f3\nkey space\nwait 20\nscreen " + at("held.txt") +
+                               "\nstate " + at("held.csv") + "\nkey f3\ntype \\\nstate " + at("menu.csv") + "\n";
+    const auto session = runSession(script, options);
+    const std::string menu = "Reset, Center, New, Zoom";
+    EXPECT_EQ(readFile(at("held.txt")).find(menu), std::string::npos) << "the menu opened during the pause";
+    EXPECT_NE(session.transcript.find(menu), std::string::npos) << "the space typed while paused was lost";
+    EXPECT_EQ(tickOf(readFile(at("held.csv"))), "4");
+    // The space opened the menu in the first tick after the pause.
+    EXPECT_EQ(tickOf(readFile(at("menu.csv"))), "4");
+}
+
+// A key the program reads is consumed one per body step; a function key is caught
+// before the queue, so a space behind it opens the menu one body step earlier.
+TEST_F(Classroom, FunctionKeysTakeNoBodyStep) {
+    auto headingsAtMenu = [&](const std::string& before) {
+        const std::string csv = at("menu-" + before + ".csv");
+        runSession(enter() + "wait 2\nkey " + before + "\nkey space\nstate " + csv + "\ntype \\\n", options);
+        std::istringstream rows(readFile(csv));
+        std::string line;
+        std::vector<std::string> speeds;
+        std::getline(rows, line);
+        while (std::getline(rows, line)) speeds.push_back(line.substr(line.find(',', line.find(',') + 1)));
+        return speeds;
+    };
+    const auto afterLetter = headingsAtMenu("x");
+    const auto afterFunctionKey = headingsAtMenu("f7");
+    const auto afterNothing = headingsAtMenu("space");  // the first space opens the menu at body 1
+    ASSERT_EQ(afterLetter.size(), 2u);
+    EXPECT_EQ(afterFunctionKey, afterNothing);
+    // Behind a letter the menu opened after body 2's gravity step: its motion is bent.
+    EXPECT_EQ(afterLetter[0], afterNothing[0]);
+    EXPECT_NE(afterLetter[1], afterNothing[1]);
+}
+
+TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
+    options.recordEvery = 3;
+    const std::string script = enter() + "wait 5\nkey f3\nkey f8\nstate " + at("start.csv") +
+                               "\nkey f3\nwait 7\nkey f3\nstate " + at("end.csv") + "\nkey f8\nstatus " +
+                               at("status.txt") + "\n";
+    runSession(script, options);
+    const auto files = shots(".csv");
+    ASSERT_EQ(files.size(), 1u);
+    const std::string name = files[0].filename().string();
+    EXPECT_TRUE(name.starts_with("vantorel-")) << name;
+    // Ticks 6 (where recording began), 9 and 12; the pause held after 14.
+    const std::string start = readFile(at("start.csv"));
+    const std::string recorded = readFile(files[0]);
+    EXPECT_TRUE(recorded.starts_with(start)) << recorded;
+    std::vector<std::string> ticks;
+    std::istringstream rows(recorded);
+    std::string line;
+    std::getline(rows, line);
+    while (std::getline(rows, line)) ticks.push_back(line.substr(0, line.find(',')));
+    EXPECT_EQ(ticks, (std::vector<std::string>{"6", "6", "9", "9", "12", "12"}));
+    EXPECT_EQ(tickOf(readFile(at("end.csv"))), "14");
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + name + ", 6 rows"), std::string::npos)
+        << readFile(at("status.txt"));
+}
+
+TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
+    const std::string script = "key f2\nkey f3\nstatus " + at("menu.txt") + "\n" + enter() +
+                               "wait 2\nkey f2\nscreenshot " + at("same.png") + "\n";
+    runSession(script, options);
+    const auto pngs = shots(".png");
+    ASSERT_EQ(pngs.size(), 2u);  // the menu's and the simulation's
+    const std::string same = readFile(at("same.png"));
+    const int matching = (readFile(pngs[0]) == same) + (readFile(pngs[1]) == same);
+    EXPECT_EQ(matching, 1) << "F2 did not save the screen as it stood";
+    EXPECT_NE(readFile(at("menu.txt")).find("Pause: no simulation is running"), std::string::npos);
+}
+
+TEST_F(Classroom, TheCapFollowsTheLadderAndHoldsTheTicksBack) {
+    options.ticksPerSecond = 30;
+    const std::string script = enter() + "key f6\nstatus " + at("faster.txt") + "\nkey f5\nkey f5\nkey f6\nstatus " +
+                               at("slower.txt") + "\nwait 6\n";
+    const auto start = std::chrono::steady_clock::now();
+    runSession(script, options);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(readFile(at("faster.txt")).find("cap 50/s"), std::string::npos) << readFile(at("faster.txt"));
+    EXPECT_NE(readFile(at("slower.txt")).find("cap 20/s"), std::string::npos) << readFile(at("slower.txt"));
+    // Six ticks at 20 per second take at least a quarter second (a lower bound only).
+    EXPECT_GE(took.count(), 0.25);
+}
+
+// What the strip shows for small systems, with the figures worked out by hand.
+TEST_F(Classroom, StripFiguresOfSmallSystems) {
+    const struct {
+        const char* name;
+        const char* system;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {"two bodies at rest: potential only, -G m m / r",
+         "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n",
+         {"tick 0  running", "t 0.000E+00 s", "E -6.670E+07 J  dE/E0 +0.00E+00  p 0.000E+00 kg m/s  L 0.000E+00",
+          "|- 100 px -| 1.000E+02 m"}},
+        {"one body of 2 kg at 3 m/s: E = 9 J, p = 6 kg m/s, no turning",
+         "1 1\r\n320 240 3 90 5 2\r\n", {"E 9.000E+00 J", "p 6.000E+00 kg m/s", "L 0.000E+00"}},
+        {"massless bodies: E0 is 0, so no drift; no positive mass, so no centre",
+         "2 1\r\n300 240 1 90 5 0\r\n400 240 1 0 5 0\r\n", {"E 0.000E+00 J  dE/E0 n/a", "L n/a"}},
+        {"a negative mass cancelling a positive one: no centre of mass",
+         "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 -1E+10\r\n", {"E 6.670E+07 J", "L n/a"}},
+        {"two bodies in one place: no potential",
+         "2 1\r\n300 240 0 90 5 1E+10\r\n300 240 0 90 5 1E+10\r\n", {"E n/a J  dE/E0 n/a"}},
+        {"zoomed by 4: 100 px are 25 m, and a tick is half a second",
+         "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n", {"|- 100 px -| 2.500E+01 m"}},
+    };
+    for (const auto& c : cases) {
+        writeFile(path, c.system);
+        const bool zoomed = std::string(c.name).starts_with("zoomed");
+        runSession(enter(zoomed ? "4" : "") + "status " + at("strip.txt") + "\n", options);
+        const std::string strip = readFile(at("strip.txt"));
+        for (const std::string& text : c.shown) EXPECT_NE(strip.find(text), std::string::npos) << c.name << "\n" << strip;
+        EXPECT_EQ(strip.find("nan"), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(Classroom, TheStripsTimeAddsATickOfOneOverRootScaleAndTheEnergyKeepsThroughAZoom) {
+    runSession(enter() + "status " + at("start1.txt") + "\nwait 100\nstatus " + at("scale1.txt") + "\n", options);
+    runSession(enter("4") + "status " + at("start4.txt") + "\nwait 100\nstatus " + at("scale4.txt") + "\n",
+               options);
+    const std::string one = readFile(at("scale1.txt"));
+    const std::string four = readFile(at("scale4.txt"));
+    EXPECT_NE(one.find("tick 100  running"), std::string::npos) << one;
+    EXPECT_NE(one.find("t 1.000E+02 s"), std::string::npos) << one;
+    EXPECT_NE(four.find("t 5.000E+01 s"), std::string::npos) << four;
+    // The same system in joules whatever the zoom: about -G M m / 2r for this orbit,
+    // -5.483E+05 J (the typed speed is a little below the circular one).
+    auto energy = [](const std::string& strip) { return strip.substr(strip.find("E "), 12); };
+    EXPECT_EQ(energy(readFile(at("start1.txt"))), "E -5.484E+05");
+    EXPECT_EQ(energy(readFile(at("start4.txt"))), "E -5.484E+05");
+}
+
+// A circular orbit typed at scale 1 comes round in Kepler's period T = 2 pi sqrt(r^3 / G M),
+// at scale 1 and zoomed in (a finer step), and keeps its energy within what the step
+// size explains.
+TEST_F(Classroom, AnOrbitKeepsKeplersPeriodAndItsEnergyThroughAZoom) {
+    struct Run {
+        double period = 0;  // s
+        double drift = 0;   // largest |E - E0| / |E0| over the turn
+        double tau = 0;
+    };
+    auto turn = [&](float zoom) {
+        FileLayer files;
+        ReadOutcome loaded = loadSystemFile(files, path);
+        EXPECT_TRUE(loaded.ok);
+        Model model;
+        model.setStartValues();
+        adoptLoadedSystem(model, std::move(loaded.system), path);
+        model.state.currentBody = 1;
+        enterWithoutScreen(model, "n", zoom);
+        struct {
+            void clearScreen() {}
+            void circle(float, float, float, float) {}
+            void fieldLine(std::size_t, std::size_t) {}
+            bool poll() { return false; }
+        } hooks;
+        Run run;
+        run.tau = *tickSeconds(model.state.scale);
+        const double e0 = *conservationSums(model).total;
+        auto angle = [&] {
+            const BodyTable& b = model.bodies;
+            return std::atan2(static_cast<double>(b.y[1]) - b.y[0], static_cast<double>(b.x[1]) - b.x[0]);
+        };
+        double swept = 0, last = angle(), time = 0;
+        for (int t = 1; t < 100000; ++t) {
+            runTick(model, hooks);
+            time += *tickSeconds(model.state.scale);
+            double now = angle(), step = now - last;
+            if (step < -std::numbers::pi) step += 2 * std::numbers::pi;
+            if (step > std::numbers::pi) step -= 2 * std::numbers::pi;
+            run.drift = std::max(run.drift, std::fabs((*conservationSums(model).total - e0) / e0));
+            if (swept + step >= 2 * std::numbers::pi) {
+                // The full turn falls within this tick: interpolate.
+                run.period = time - run.tau + run.tau * (2 * std::numbers::pi - swept) / step;
+                break;
+            }
+            swept += step;
+            last = now;
+        }
+        return run;
+    };
+    const double G = 6.67e-11f, M = 1.6442e12f, m = 1e6, r = 100;
+    const double kepler = 2 * std::numbers::pi * std::sqrt(r * r * r / (G * (M + m)));
+    const Run coarse = turn(1);
+    const Run fine = turn(4);
+    EXPECT_EQ(coarse.tau, 1);
+    EXPECT_EQ(fine.tau, 0.5);
+    // (omega tau)^2 for one turn of 600 ticks: (2 pi / 600)^2, about 1.1e-4. Both periods
+    // are within that of Kepler's (measured: 2.0e-5 and -1.7e-5 relative), so the zoom
+    // kept the physical period although it doubled the ticks per turn.
+    const double order = std::pow(2 * std::numbers::pi * coarse.tau / kepler, 2);
+    EXPECT_NEAR(coarse.period, kepler, order * kepler) << "Kepler " << kepler;
+    EXPECT_NEAR(fine.period, kepler, order * kepler) << "Kepler " << kepler;
+    EXPECT_NEAR(fine.period, coarse.period, order * kepler);
+    // The energy wanders within the turn by a few (omega tau)^2 (measured: 2.6e-4 at
+    // scale 1, 1.4e-4 with the half step: the method is of first order, so halving the
+    // step about halves it, until single precision takes over at larger zooms).
+    EXPECT_LT(coarse.drift, 5 * order);
+    EXPECT_LT(fine.drift, 0.75 * coarse.drift);
+}
+
+}  // namespace
+}  // namespace vantorel
