@@ -2,7 +2,8 @@
 // Backspace, the space bar, Ctrl+C, raw key codes and short waits, fed to the program
 // through the headless backend. The first byte chooses the start: the main menu, or
 // a small system loaded from a file and already running (which its space bar opens
-// the run-time menu of). Any ProgramExit is a normal end.
+// the run-time menu of). Any ProgramExit is a normal end. fuzz_session.dict holds
+// hostile numbers and the menus' letters in this encoding: keep the two in step.
 //
 // Nothing is ever written to disk: the file layer refuses to create files, and the
 // one file it opens is the system below, served from memory, whatever path is typed.

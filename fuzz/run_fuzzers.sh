@@ -39,9 +39,12 @@ for target in fuzz_number_text fuzz_system_file fuzz_session; do
     dir=$work/$target
     mkdir -p "$dir/corpus" "$dir/artifacts"
     cp -R "$here/corpus/$target/." "$dir/corpus/"
+    # A target's dictionary of telling values (fuzz/TARGET.dict), if it has one.
+    dictionary=()
+    [ -f "$here/$target.dict" ] && dictionary=(-dict="$here/$target.dict")
     echo "== $target: $duration s"
     # shellcheck disable=SC2046
-    "$binary" $(options_for "$target") -max_total_time="$duration" -print_final_stats=1 \
+    "$binary" $(options_for "$target") "${dictionary[@]}" -max_total_time="$duration" -print_final_stats=1 \
         -artifact_prefix="$dir/artifacts/" "$dir/corpus" >"$dir/log" 2>&1
     rc=$?
     executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -n 1)
