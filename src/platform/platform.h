@@ -80,6 +80,11 @@ public:
     virtual std::optional<Key> pollKey() = 0;
     virtual void tickCompleted() {}
     virtual void bell() {}
+    // The program is about to end on a screen the user must be able to read (Ctrl+C's
+    // "*Break*"): a window backend shows it and keeps it up for `hold`, or until the
+    // window is closed. Keys meanwhile are dropped. Without a window there is nothing
+    // to wait for.
+    virtual void showBeforeExit(std::chrono::milliseconds hold) { (void)hold; }
     // Lets time pass until `deadline` (the tick cap); a window backend keeps handling
     // events and presenting meanwhile.
     virtual void idleUntil(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }

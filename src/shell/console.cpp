@@ -66,6 +66,7 @@ std::string Console::readLine(std::string_view prompt) {
                 screen_.transcribeAnswer(startColumn, line);
                 screen_.write("*Break*");
                 screen_.endLine();
+                platform_.showBeforeExit(breakHold);
                 throw ProgramExit{breakExitStatus};
             case KeyKind::character:
                 if (key.ch < 32 || key.ch == 127) break;  // no other control keys edit the line

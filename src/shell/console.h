@@ -2,6 +2,7 @@
 // The dialogue conventions every command uses: printed items, the space after each
 // number, 14-column print zones, and questions answered by one typed line.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ inline constexpr int zoneWidth = 14;
 inline constexpr std::size_t maxInputLength = 255;
 // Exit status after Ctrl+C at a question, the shell's convention for an interrupt.
 inline constexpr int breakExitStatus = 130;
+// How long "*Break*" stays on the screen before the window closes.
+inline constexpr std::chrono::milliseconds breakHold{500};
 
 class Console {
 public:

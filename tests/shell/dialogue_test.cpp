@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/headless/headless_platform.h"
 #include "platform/text_console.h"
 #include "shell/console.h"
+#include "shell/program.h"
 #include "support/session.h"
 
 namespace vantorel {
@@ -136,6 +141,76 @@ TEST(Questions, CtrlCShowsBreakAndEnds) {
     const auto session = runSession("type n\nkeys e\nkey ctrl-c\ntype x\n");
     EXPECT_NE(session.transcript.find("(e/c)? e*Break*\n"), std::string::npos);
     EXPECT_EQ(session.status, breakExitStatus);
+}
+
+// The headless backend, watched: how often the program rang the backend's bell, and
+// what the screen said each time it asked for its last screen to be held.
+class WatchedBackend final : public Platform {
+public:
+    explicit WatchedBackend(const std::string& script) : inner_(parse(script)) {}
+
+    void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override {
+        console_ = &console;
+        inner_.attach(screen, console, state);
+    }
+    Key waitKey() override {
+        ++keysAfterHold_;
+        return inner_.waitKey();
+    }
+    std::optional<Key> pollKey() override { return inner_.pollKey(); }
+    void tickCompleted() override { inner_.tickCompleted(); }
+    void bell() override { ++bells; }
+    void showBeforeExit(std::chrono::milliseconds hold) override {
+        holds.push_back({hold, console_->gridText()});
+        keysAfterHold_ = 0;
+    }
+    double secondsSinceMidnight() override { return inner_.secondsSinceMidnight(); }
+    FileLayer& files() override { return inner_.files(); }
+
+    int run() {
+        ProgramOptions options;
+        options.seed = 1;
+        try {
+            Program program(*this, options);
+            program.run();
+        } catch (const ProgramExit& exit) {
+            return exit.status;
+        }
+        return -1;
+    }
+
+    struct Hold {
+        std::chrono::milliseconds time;
+        std::string screen;
+    };
+    int bells = 0;
+    std::vector<Hold> holds;
+    int keysAskedAfterTheHold() const { return holds.empty() ? 0 : keysAfterHold_; }
+
+private:
+    static std::vector<ScriptEvent> parse(const std::string& script) {
+        std::istringstream in(script);
+        return parseScript(in).events;
+    }
+    HeadlessPlatform inner_;
+    const TextConsole* console_ = nullptr;
+    int keysAfterHold_ = 0;
+};
+
+TEST(Questions, EveryRefusedKeyRingsTheBackendsBell) {
+    WatchedBackend backend("keys " + std::string(255, '7') + "890\nkey enter\ntype x\n");
+    EXPECT_EQ(backend.run(), 0);
+    EXPECT_EQ(backend.bells, 3);
+    EXPECT_TRUE(backend.holds.empty());
+}
+
+TEST(Questions, CtrlCHoldsTheBreakScreenBeforeTheProgramEnds) {
+    WatchedBackend backend("type n\nkeys e\nkey ctrl-c\ntype x\n");
+    EXPECT_EQ(backend.run(), breakExitStatus);
+    ASSERT_EQ(backend.holds.size(), 1u);
+    EXPECT_EQ(backend.holds[0].time, std::chrono::milliseconds(500));
+    EXPECT_NE(backend.holds[0].screen.find("(e/c)? e*Break*"), std::string::npos) << backend.holds[0].screen;
+    EXPECT_EQ(backend.keysAskedAfterTheHold(), 0);
 }
 
 TEST(Questions, EndOfScriptEndsTheProgram) {

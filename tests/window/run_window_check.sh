@@ -155,14 +155,49 @@ expect_text "$work/menu.txt" "Hit [ENTER] to continue? "
 [[ $(grep -c "X] Exit" "$work/menu.txt") -eq 2 ]] || fail "menu.txt: the menu was not shown again after About"
 note "menu, echo, About and X: window matched the headless pictures, exit 0"
 
-# --- --window-scale 2 enlarges every pixel, and Ctrl+C at a question ends with 130.
+# --- --window-scale 2 enlarges every pixel, and Ctrl+C at a question ends with 130
+# after holding "*Break*" on the screen for half a second (the same pixels as those
+# characters typed at the prompt).
 reference menu2 2 ""
+reference break2 2 "keys *Break*"
 start_app scaled --window-scale 2 --transcript "$work/scaled.txt"
 wait_for_picture menu2 "the main menu at scale 2"
+pressed=$(date +%s%N)
 press_last ctrl+c
+wait_for_picture break2 "*Break* after Ctrl+C"
 wait_for_exit scaled 130
+held_ms=$(( ($(date +%s%N) - pressed) / 1000000 ))
+[[ $held_ms -ge 450 ]] || fail "the window closed ${held_ms} ms after Ctrl+C, before *Break* was held for 500 ms"
 expect_text "$work/scaled.txt" "? *Break*"
-note "scale 2 and Ctrl+C: window matched, exit 130"
+note "scale 2 and Ctrl+C: window matched, *Break* shown and held (closed after ${held_ms} ms), exit 130"
+
+# --- The bell at the 256th character of a line. There is no sound device here: the
+# bell stays silent and says nothing, with SDL's own choice of driver and with its
+# "disk" driver asked for by name, which would write the sound to a file.
+bell_run() {
+    local name=$1
+    shift
+    env "$@" "$bin" --transcript "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err" &
+    app_pid=$!
+    timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel$' >/dev/null ||
+        fail "$name: no window named Vantorel appeared within 15 s ($(cat "$work/$name.err"))"
+    wait_for_picture menu "the main menu"
+    xdotool type --window "$win" --delay 8 "$(printf '%0257d' 0)"
+    press BackSpace
+    keys 7
+    wait_for_picture bell-line "the line of 255 characters"
+    press Return
+    keys X
+    press_last Return
+    wait_for_exit "$name" 0
+    [[ $(tr -cd '\a' <"$work/$name.txt" | wc -c) -eq 2 ]] || fail "$name: the transcript does not hold two bells"
+    [[ ! -s $work/$name.err ]] || fail "$name: the bell said something: $(cat "$work/$name.err")"
+}
+reference bell-line 1 "keys $(printf '%0254d' 0)7"
+bell_run bell-default -u SDL_AUDIODRIVER
+bell_run bell-disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw"
+[[ ! -e $work/bell.raw ]] || fail "the bell wrote its sound to a file through SDL's disk driver"
+note "bell: two bells in the transcript, nothing on stderr, no sound file"
 
 # --- The simulation runs flat out and still takes keys: the space bar opens the
 # run-time menu, which stands the loop still; a quit request (SDL turns SIGTERM into
@@ -196,4 +231,4 @@ expect_text "$work/sim.txt" "OBJECTS CREATED."
 expect_text "$work/sim.txt" "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? "
 note "simulation: animated, space opened the run-time menu, quit ended it with exit 0"
 
-echo "window check: 4 passed, 0 failed"
+echo "window check: 5 passed, 0 failed"

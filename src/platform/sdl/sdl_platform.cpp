@@ -14,6 +14,7 @@
 
 #include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "platform/sdl/bell.h"
 
 namespace vantorel {
 
@@ -51,6 +52,8 @@ public:
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
     void idleUntil(Clock::time_point deadline) override;
+    void bell() override { bell_.ring(); }
+    void showBeforeExit(std::chrono::milliseconds hold) override;
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
 
@@ -73,6 +76,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     bool sdlStarted_ = false;
+    Bell bell_;
 
     const Framebuffer* screen_ = nullptr;
     FileLayer files_;
@@ -98,6 +102,7 @@ private:
 };
 
 SdlPlatform::~SdlPlatform() {
+    bell_.close();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -244,6 +249,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
 void SdlPlatform::pumpEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
+    bell_.settle();
 }
 
 Clock::time_point SdlPlatform::checkClock() {
@@ -342,6 +348,23 @@ void SdlPlatform::idleUntil(Clock::time_point deadline) {
         if (frameDue_ || now - lastPresent_ >= frameInterval_) present(now);
         if (now >= deadline) return;
         std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, idleSlice));
+    }
+}
+
+void SdlPlatform::showBeforeExit(std::chrono::milliseconds hold) {
+    const auto deadline = Clock::now() + hold;
+    for (;;) {
+        const auto now = Clock::now();
+        // Shown at once, and again whenever the window's contents were lost (present
+        // does nothing while the window shows the screen as it is).
+        present(now);
+        if (closed_ || now >= deadline) return;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(std::clamp<long long>(left, 1, waitSliceMs)))) {
+            handle(event);
+            pumpEvents();
+        }
     }
 }
 
