@@ -36,6 +36,21 @@ const std::string systemBytes =
 class SealedFiles final : public FileLayer {
 public:
     int createTemporary(std::string&) override { return refuse(EROFS); }
+    int createUnnamedTemporary(const std::string&) override { return refuse(EROFS); }
+    int openForWriting(const std::string&) override { return refuse(EROFS); }
+    int openForLocking(const std::string&) override { return refuse(ENOENT); }
+    int duplicate(int) override { return refuse(EBADF); }
+    int linkDescriptor(int, const std::string&) override { return refuse(EROFS); }
+    int status(const std::string&, struct stat&) override { return refuse(ENOENT); }
+    int linkStatus(const std::string&, struct stat&) override { return refuse(ENOENT); }
+    int fileStatus(int, struct stat&) override { return refuse(EBADF); }
+    int pathOfDescriptor(int, std::string&) override { return refuse(EBADF); }
+    int resolvePath(const std::string&, std::string&) override { return refuse(ENOENT); }
+    int readLink(const std::string&, std::string&) override { return refuse(ENOENT); }
+    int changeOwner(int, uid_t, gid_t) override { return refuse(EBADF); }
+    int changeMode(int, mode_t) override { return refuse(EBADF); }
+    int lock(int, int) override { return refuse(EBADF); }
+    int listDirectory(const std::string&, std::vector<std::string>&) override { return refuse(ENOENT); }
     ssize_t write(int, const char*, std::size_t) override { return refuse(EBADF); }
     int sync(int) override { return refuse(EBADF); }
     int close(int fd) override {

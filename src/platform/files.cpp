@@ -1,95 +1,108 @@
 #include "platform/files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace vantorel {
 
-int FileLayer::createTemporary(std::string& pathTemplate) { return ::mkstemp(pathTemplate.data()); }
-ssize_t FileLayer::write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
-int FileLayer::sync(int fd) { return ::fsync(fd); }
-int FileLayer::close(int fd) { return ::close(fd); }
-int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
-int FileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
-int FileLayer::openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
-ssize_t FileLayer::read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
-
 namespace {
 
-FileResult failure(int error) { return FileResult{false, std::strerror(error)}; }
-
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
+std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 }  // namespace
 
-FileResult replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes) {
-    if (path.empty()) return FileResult{false, "No file name given"};
-    if (path.size() >= PATH_MAX) return failure(ENAMETOOLONG);
-
-    // Write through a symbolic link to the file it names, as opening it would.
-    std::string target = path;
-    mode_t mode = 0666;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(path.c_str(), resolved)) target = resolved;
-    }
-    if (::stat(target.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) return failure(EISDIR);
-        // Root may write anything, so the permission bits themselves are checked too:
-        // a file without any write bit is write-protected for everyone.
-        if ((info.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) return failure(EACCES);
-        mode = info.st_mode & 07777;
-    } else {
-        if (errno != ENOENT) return failure(errno);
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-
-    std::string temporary = directoryOf(target) + "/.vantorel-save-XXXXXX";
-    const int fd = layer.createTemporary(temporary);
-    if (fd < 0) return failure(errno);
-
-    auto abandon = [&](int error) {
-        layer.close(fd);
-        layer.unlink(temporary);
-        return failure(error);
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = layer.write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return abandon(errno);
-        }
-        if (n == 0) return abandon(ENOSPC);
-        done += static_cast<std::size_t>(n);
-    }
-    ::fchmod(fd, mode);
-    if (layer.sync(fd) != 0) return abandon(errno);
-    if (layer.close(fd) != 0) {
-        const int error = errno;
-        layer.unlink(temporary);
-        return failure(error);
-    }
-    if (layer.rename(temporary, target) != 0) {
-        const int error = errno;
-        layer.unlink(temporary);
-        return failure(error);
-    }
-    return FileResult{};
+int FileLayer::createTemporary(std::string& pathTemplate) {
+    return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
 }
+
+int FileLayer::createUnnamedTemporary(const std::string& dir) {
+    // Naming it later goes through /proc (linking by descriptor alone needs a privilege).
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    const int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    // A kernel without O_TMPFILE opens the folder itself and refuses: EISDIR.
+    if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+    return fd;
+}
+
+int FileLayer::openForWriting(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int FileLayer::openForLocking(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+ssize_t FileLayer::write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
+int FileLayer::sync(int fd) { return ::fsync(fd); }
+int FileLayer::close(int fd) { return ::close(fd); }
+int FileLayer::duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
+int FileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
+
+int FileLayer::linkDescriptor(int fd, const std::string& to) {
+    return ::linkat(AT_FDCWD, descriptorPath(fd).c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW);
+}
+
+int FileLayer::status(const std::string& path, struct stat& info) { return ::stat(path.c_str(), &info); }
+int FileLayer::linkStatus(const std::string& path, struct stat& info) { return ::lstat(path.c_str(), &info); }
+int FileLayer::fileStatus(int fd, struct stat& info) { return ::fstat(fd, &info); }
+
+int FileLayer::pathOfDescriptor(int fd, std::string& path) { return readLink(descriptorPath(fd), path); }
+
+int FileLayer::resolvePath(const std::string& path, std::string& resolved) {
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return -1;
+    resolved = real.get();
+    return 0;
+}
+
+int FileLayer::readLink(const std::string& path, std::string& target) {
+    std::string buffer(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) return -1;
+    if (static_cast<std::size_t>(n) == buffer.size()) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    buffer.resize(static_cast<std::size_t>(n));
+    target = std::move(buffer);
+    return 0;
+}
+
+int FileLayer::changeOwner(int fd, uid_t owner, gid_t group) { return ::fchown(fd, owner, group); }
+int FileLayer::changeMode(int fd, mode_t mode) { return ::fchmod(fd, mode); }
+int FileLayer::lock(int fd, int operation) { return ::flock(fd, operation); }
+
+int FileLayer::listDirectory(const std::string& dir, std::vector<std::string>& names) {
+    struct Closer {
+        void operator()(DIR* d) const { ::closedir(d); }
+    };
+    const std::unique_ptr<DIR, Closer> stream(::opendir(dir.c_str()));
+    if (!stream) return -1;
+    names.clear();
+    errno = 0;
+    while (const dirent* entry = ::readdir(stream.get())) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+        errno = 0;
+    }
+    return errno == 0 ? 0 : -1;
+}
+
+int FileLayer::openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+ssize_t FileLayer::read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
 
 OpenResult openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return OpenResult{-1, "No file name given"};

@@ -1,12 +1,16 @@
 #pragma once
 // The file layer: thin POSIX calls behind one virtual seam, so tests can make any of
-// them fail (opening, writing at byte k, flushing, renaming). Every call reports
-// failure the POSIX way: -1 with errno set.
+// them fail (opening, writing at byte k, flushing, renaming, locking). Every call
+// reports failure the POSIX way: -1 with errno set.
+
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
+#include <vector>
 
 namespace vantorel {
 
@@ -16,11 +20,40 @@ public:
 
     // mkstemp: `pathTemplate` ends in XXXXXX and is rewritten to the name made.
     virtual int createTemporary(std::string& pathTemplate);
+    // A file without a name in the folder `dir` (O_TMPFILE, mode 0600), which
+    // linkDescriptor can name later. EOPNOTSUPP where no such file can be made or
+    // named (the file system lacks it, or /proc is not there).
+    virtual int createUnnamedTemporary(const std::string& dir);
+    // Opens the file a save replaces exactly as open(path, O_WRONLY | O_CREAT) would,
+    // through symbolic links and under every rule the kernel applies to them, creating
+    // it where that would; but never blocking and never truncating.
+    virtual int openForWriting(const std::string& path);
+    // Opens an existing file only to take its lock: read-only, no link followed at the
+    // end, never blocking.
+    virtual int openForLocking(const std::string& path);
     virtual ssize_t write(int fd, const char* data, std::size_t n);
     virtual int sync(int fd);
     virtual int close(int fd);
+    // A second descriptor for the same open file (and so the same lock).
+    virtual int duplicate(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
+    // Gives the open file `fd` the (new) name `to`: linkat through /proc/self/fd.
+    virtual int linkDescriptor(int fd, const std::string& to);
+    virtual int status(const std::string& path, struct stat& info);      // stat: links followed
+    virtual int linkStatus(const std::string& path, struct stat& info);  // lstat
+    virtual int fileStatus(int fd, struct stat& info);                   // fstat
+    // The path of the file open as `fd`, as the kernel knows it (/proc/self/fd).
+    virtual int pathOfDescriptor(int fd, std::string& path);
+    // realpath(3).
+    virtual int resolvePath(const std::string& path, std::string& resolved);
+    // readlink(2): what the symbolic link `path` holds.
+    virtual int readLink(const std::string& path, std::string& target);
+    virtual int changeOwner(int fd, uid_t owner, gid_t group);
+    virtual int changeMode(int fd, mode_t mode);
+    virtual int lock(int fd, int operation);  // flock
+    // The names in `dir`, without "." and "..".
+    virtual int listDirectory(const std::string& dir, std::vector<std::string>& names);
     virtual int openForReading(const std::string& path);
     virtual ssize_t read(int fd, char* buffer, std::size_t n);
 };
@@ -30,10 +63,28 @@ struct FileResult {
     std::string reason;  // the system's words when not ok, e.g. "Permission denied"
 };
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames
-// it over `path`, so an existing file is either replaced whole or left untouched.
-// A write-protected file (no write permission bit, or not writable by this user) is
-// never replaced. No temporary file is left behind on failure.
+// Where the bytes of a file go while it is written. put() returns false, with errno
+// set, once they can no longer be written; nothing more is taken after that.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    virtual bool put(std::string_view bytes) = 0;
+};
+
+// Replaces the file `path` names by the bytes `writeBytes` puts into its sink (it
+// returns false when a put failed). The file replaced, or made, is the one that
+// open(path, O_WRONLY | O_CREAT) would write: symbolic links are followed by the
+// kernel, dangling ones included, and refused where it refuses them. The bytes go in
+// blocks to a temporary file beside that file, are flushed to disk, and the temporary
+// is renamed over it, so an old file is either replaced whole or left untouched; the
+// new file keeps the old one's mode, and its owner where that may be set.
+// Refused: a directory, anything that is not a regular file (a device, FIFO or
+// socket is never even opened), a write-protected file (no write permission bit, or
+// not writable by this user). No temporary file is left behind on failure, nor by a
+// save that is killed where the file system has unnamed temporary files; elsewhere
+// a named temporary is locked while it is written, and a later save into the same
+// folder removes those whose lock it can take.
+FileResult replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 FileResult replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 
 // Opens `path` for reading; fd is -1 and reason set on failure (a directory counts

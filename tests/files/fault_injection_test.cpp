@@ -1,10 +1,13 @@
 // Every file operation under Save and Load made to fail in turn: opening, writing at
-// each byte, flushing, closing, renaming, reading at each byte. Whatever fails, an
-// old file stays as it was, the system and every setting stay as they were, the user
-// sees the recovery, and neither a temporary file nor an open descriptor is left.
+// each byte, flushing, closing, renaming, locking, naming the temporary, reading at
+// each byte, and each single call of a save in turn, with and without unnamed
+// temporary files. Whatever fails, an old file stays as it was, the system and every
+// setting stay as they were, the user sees the recovery, and neither a temporary file
+// nor an open descriptor is left.
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,17 +35,46 @@ using testing::writeFile;
 
 enum class Fault { none, open, writeAt, sync, close, rename, readAt };
 
+// A fault beyond the kinds above: every call of one kind failing, or the call with one
+// index (counted over every call the session makes) failing, with `error`.
+struct CallFault {
+    std::string kind;                // empty: none
+    std::optional<std::size_t> index;
+    int error = EIO;
+};
+
 // The real calls, except the one chosen to fail. A write or read failing at byte k
 // first moves the bytes before k, as a real device that fills up mid-write does.
+// Every call is recorded by kind, in order. Without `unnamed`, the file system is one
+// that cannot make unnamed temporary files.
 class FaultyFiles final : public FileLayer {
 public:
-    FaultyFiles(Fault fault, std::size_t k = 0) : fault_(fault), k_(k) {}
+    FaultyFiles(Fault fault, std::size_t k = 0, CallFault call = {}, bool unnamed = true)
+        : fault_(fault), k_(k), call_(std::move(call)), unnamed_(unnamed) {}
+
+    std::vector<std::string> calls;
 
     int createTemporary(std::string& pathTemplate) override {
+        if (const int e = injected("createTemporary")) return fail(e);
         if (fault_ == Fault::open) return fail(EMFILE);
         return FileLayer::createTemporary(pathTemplate);
     }
+    int createUnnamedTemporary(const std::string& dir) override {
+        if (const int e = injected("createUnnamedTemporary")) return fail(e);
+        if (!unnamed_) return fail(EOPNOTSUPP);
+        if (fault_ == Fault::open) return fail(EMFILE);
+        return FileLayer::createUnnamedTemporary(dir);
+    }
+    int openForWriting(const std::string& path) override {
+        if (const int e = injected("openForWriting")) return fail(e);
+        return FileLayer::openForWriting(path);
+    }
+    int openForLocking(const std::string& path) override {
+        if (const int e = injected("openForLocking")) return fail(e);
+        return FileLayer::openForLocking(path);
+    }
     ssize_t write(int fd, const char* data, std::size_t n) override {
+        if (const int e = injected("write")) return fail(e);
         if (fault_ == Fault::writeAt && written_ + n > k_) {
             if (written_ >= k_) return fail(ENOSPC);
             n = k_ - written_;
@@ -52,24 +84,81 @@ public:
         return done;
     }
     int sync(int fd) override {
+        if (const int e = injected("sync")) return fail(e);
         if (fault_ == Fault::sync) return fail(EIO);
         return FileLayer::sync(fd);
     }
     int close(int fd) override {
         // Linux releases the descriptor even when close reports an error.
         const int result = FileLayer::close(fd);
+        if (const int e = injected("close")) return fail(e);
         if (fault_ == Fault::close) return fail(EIO);
         return result;
     }
+    int duplicate(int fd) override {
+        if (const int e = injected("duplicate")) return fail(e);
+        return FileLayer::duplicate(fd);
+    }
     int rename(const std::string& from, const std::string& to) override {
+        if (const int e = injected("rename")) return fail(e);
         if (fault_ == Fault::rename) return fail(EBUSY);
         return FileLayer::rename(from, to);
     }
+    int unlink(const std::string& path) override {
+        if (const int e = injected("unlink")) return fail(e);
+        return FileLayer::unlink(path);
+    }
+    int linkDescriptor(int fd, const std::string& to) override {
+        if (const int e = injected("linkDescriptor")) return fail(e);
+        return FileLayer::linkDescriptor(fd, to);
+    }
+    int status(const std::string& path, struct stat& info) override {
+        if (const int e = injected("status")) return fail(e);
+        return FileLayer::status(path, info);
+    }
+    int linkStatus(const std::string& path, struct stat& info) override {
+        if (const int e = injected("linkStatus")) return fail(e);
+        return FileLayer::linkStatus(path, info);
+    }
+    int fileStatus(int fd, struct stat& info) override {
+        if (const int e = injected("fileStatus")) return fail(e);
+        return FileLayer::fileStatus(fd, info);
+    }
+    int pathOfDescriptor(int fd, std::string& path) override {
+        if (const int e = injected("pathOfDescriptor")) return fail(e);
+        return FileLayer::pathOfDescriptor(fd, path);
+    }
+    int resolvePath(const std::string& path, std::string& resolved) override {
+        if (const int e = injected("resolvePath")) return fail(e);
+        return FileLayer::resolvePath(path, resolved);
+    }
+    int readLink(const std::string& path, std::string& target) override {
+        if (const int e = injected("readLink")) return fail(e);
+        return FileLayer::readLink(path, target);
+    }
+    int changeOwner(int fd, uid_t owner, gid_t group) override {
+        if (const int e = injected("changeOwner")) return fail(e);
+        return FileLayer::changeOwner(fd, owner, group);
+    }
+    int changeMode(int fd, mode_t mode) override {
+        if (const int e = injected("changeMode")) return fail(e);
+        return FileLayer::changeMode(fd, mode);
+    }
+    int lock(int fd, int operation) override {
+        if (const int e = injected("lock")) return fail(e);
+        return FileLayer::lock(fd, operation);
+    }
+    int listDirectory(const std::string& dir, std::vector<std::string>& names) override {
+        if (const int e = injected("listDirectory")) return fail(e);
+        return FileLayer::listDirectory(dir, names);
+    }
     int openForReading(const std::string& path) override {
+        if (const int e = injected("openForReading")) return fail(e);
         if (fault_ == Fault::open) return fail(EACCES);
         return FileLayer::openForReading(path);
     }
     ssize_t read(int fd, char* buffer, std::size_t n) override {
+        if (const int e = injected("read")) return fail(e);
         if (fault_ == Fault::readAt && read_ + n > k_) {
             if (read_ >= k_) return fail(EIO);
             n = k_ - read_;
@@ -84,28 +173,70 @@ private:
         errno = error;
         return -1;
     }
+    // Records the call; the error it is to fail with, or 0.
+    int injected(const char* kind) {
+        calls.emplace_back(kind);
+        if (call_.kind == kind || (call_.index && *call_.index + 1 == calls.size())) return call_.error;
+        return 0;
+    }
     Fault fault_;
     std::size_t k_;
+    CallFault call_;
+    bool unnamed_;
     std::size_t written_ = 0;
     std::size_t read_ = 0;
 };
+
+// What a case expects: the save goes through, or fails with `reason`, or either
+// (a call whose failure the save may work around), but never anything in between.
+enum class Outcome { saved, fails, either };
 
 struct Case {
     std::string name;
     Fault fault;
     std::size_t k;
     std::string reason;  // empty: nothing fails
+    CallFault call = {};
+    Outcome outcome = reason.empty() ? Outcome::saved : Outcome::fails;
 };
 
+// Whether the file system under `dir` makes unnamed temporary files.
+bool unnamedTemporariesIn(const std::filesystem::path& dir) {
+    FileLayer files;
+    const int fd = files.createUnnamedTemporary(dir.string());
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
 // Every fault of a save, the write failing at each byte of a file of `size` bytes;
-// at k = size no byte is refused and the save succeeds.
-std::vector<Case> saveCases(std::size_t size) {
+// at k = size no byte is refused and the save succeeds. `unnamed`: whether the save
+// makes its temporary file without a name; DIR in a reason stands for the folder.
+std::vector<Case> saveCases(std::size_t size, bool unnamed) {
     std::vector<Case> cases = {
         {"createTemporary", Fault::open, 0, "Too many open files"},
         {"sync", Fault::sync, 0, "Input/output error"},
         {"close", Fault::close, 0, "Input/output error"},
         {"rename", Fault::rename, 0, "Device or resource busy"},
+        {"openForWriting", Fault::none, 0, "Read-only file system", {"openForWriting", {}, EROFS}},
+        {"fileStatus", Fault::none, 0, "Input/output error", {"fileStatus", {}, EIO}},
+        {"lock", Fault::none, 0, "No locks available", {"lock", {}, ENOLCK}},
+        {"changeMode", Fault::none, 0, "Operation not permitted", {"changeMode", {}, EPERM}},
+        {"duplicate", Fault::none, 0, "Too many open files", {"duplicate", {}, EMFILE}},
+        // A folder that refuses a file, while the old file itself may be writable.
+        {unnamed ? "createUnnamedTemporary" : "createTemporary refused", Fault::none, 0,
+         "cannot create a file in DIR: Permission denied",
+         {unnamed ? "createUnnamedTemporary" : "createTemporary", {}, EACCES}},
+        // Where the owner may not be set, where the kernel's record of the path or the
+        // folder's listing cannot be had, the save goes on without them.
+        {"changeOwner", Fault::none, 0, "", {"changeOwner", {}, EPERM}},
+        {"pathOfDescriptor", Fault::none, 0, "", {"pathOfDescriptor", {}, ENOENT}},
+        {"listDirectory", Fault::none, 0, "", {"listDirectory", {}, EACCES}},
+        {"status", Fault::none, 0, "", {"status", {}, EIO}},
     };
+    if (unnamed) {
+        cases.push_back({"linkDescriptor", Fault::none, 0, "Disk quota exceeded", {"linkDescriptor", {}, EDQUOT}});
+    }
     for (std::size_t k = 0; k <= size; ++k) {
         cases.push_back({"write at byte " + std::to_string(k), Fault::writeAt, k,
                          k < size ? "No space left on device" : ""});
@@ -200,32 +331,59 @@ void checkSaveUnderFaults(const std::string& setUp, const std::string& save, con
     const std::string newFile = readFile(cleanPath);
     const std::string before = modelFields(runSession(setUp + unchanged).model);
 
-    for (const bool withOldFile : {true, false}) {
-        for (const Case& c : saveCases(newFile.size())) {
-            SCOPED_TRACE(c.name + (withOldFile ? ", over an old file" : ", no old file"));
-            TempDir dir;
-            const std::string path = (dir / "system.sys").string();
-            if (withOldFile) writeFile(path, oldFile);
-            FaultyFiles files(c.fault, c.k);
-            const std::size_t descriptors = openDescriptors();
-            const auto session = runSession(script(path), 1, &files);
-            EXPECT_EQ(openDescriptors(), descriptors);
-
-            if (c.reason.empty()) {
-                EXPECT_EQ(readFile(path), newFile);
-                EXPECT_NE(session.transcript.find(scaleLine + "\nSAVED.\n"), std::string::npos);
-                EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"system.sys"});
-                continue;
+    for (const bool unnamed : {true, false}) {
+        if (unnamed && !unnamedTemporariesIn(clean.path())) continue;
+        for (const bool withOldFile : {true, false}) {
+            std::vector<Case> cases = saveCases(newFile.size(), unnamed);
+            // Then each single call of a save that goes through failing in turn.
+            {
+                TempDir dir;
+                const std::string path = (dir / "system.sys").string();
+                if (withOldFile) writeFile(path, oldFile);
+                FaultyFiles recorder(Fault::none, 0, {}, unnamed);
+                runSession(script(path), 1, &recorder);
+                for (std::size_t i = 0; i < recorder.calls.size(); ++i) {
+                    cases.push_back({"call " + std::to_string(i) + ", " + recorder.calls[i], Fault::none, 0,
+                                     "Input/output error", {"", i, EIO}, Outcome::either});
+                }
             }
-            EXPECT_NE(session.transcript.find(scaleLine + recovery(c.reason)), std::string::npos)
-                << testing::lastScreen(session.transcript);
-            EXPECT_EQ(session.transcript.find("SAVED."), std::string::npos);
-            EXPECT_EQ(modelFields(session.model), before);
-            if (withOldFile) {
-                EXPECT_EQ(readFile(path), oldFile);
-                EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"system.sys"});
-            } else {
-                EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{});
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.name + (withOldFile ? ", over an old file" : ", no old file") +
+                             (unnamed ? ", unnamed temporary" : ", named temporary"));
+                TempDir dir;
+                const std::string path = (dir / "system.sys").string();
+                if (withOldFile) writeFile(path, oldFile);
+                FaultyFiles files(c.fault, c.k, c.call, unnamed);
+                const std::size_t descriptors = openDescriptors();
+                const auto session = runSession(script(path), 1, &files);
+                EXPECT_EQ(openDescriptors(), descriptors);
+
+                const bool saved = session.transcript.find("SAVED.") != std::string::npos;
+                if (c.outcome == Outcome::saved || (c.outcome == Outcome::either && saved)) {
+                    EXPECT_EQ(readFile(path), newFile);
+                    EXPECT_NE(session.transcript.find(scaleLine + "\nSAVED.\n"), std::string::npos);
+                    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"system.sys"});
+                    continue;
+                }
+                if (const auto at = c.reason.find("DIR"); at != std::string::npos) {
+                    // A reason naming the folder may wrap at column 80.
+                    std::string reason = c.reason;
+                    reason.replace(at, 3, std::filesystem::canonical(dir.path()).string());
+                    EXPECT_NE(withoutLineEnds(session.transcript).find(withoutLineEnds(scaleLine + recovery(reason))),
+                              std::string::npos)
+                        << testing::lastScreen(session.transcript);
+                } else {
+                    EXPECT_NE(session.transcript.find(scaleLine + recovery(c.reason)), std::string::npos)
+                        << testing::lastScreen(session.transcript);
+                }
+                EXPECT_FALSE(saved);
+                EXPECT_EQ(modelFields(session.model), before);
+                if (withOldFile) {
+                    EXPECT_EQ(readFile(path), oldFile);
+                    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{"system.sys"});
+                } else {
+                    EXPECT_EQ(entriesOf(dir.path()), std::vector<std::string>{});
+                }
             }
         }
     }
