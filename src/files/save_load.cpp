@@ -75,8 +75,12 @@ void refuseUnwritable(Program& program, const std::string& reason) {
 
 }  // namespace
 
+FileResult saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system) {
+    return replaceFile(files, path, [&system](ByteSink& sink) { return writeSystemFile(system, sink); });
+}
+
 FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model) {
-    return replaceFile(files, path, systemFileText(model));
+    return saveSystem(files, path, systemAsStored(model));
 }
 
 ReadOutcome loadSystemFile(FileLayer& files, const std::string& path) {
@@ -127,27 +131,28 @@ void saveFromSimulation(Program& program) {
 
     float f1 = static_cast<float>(1.0 / state.recommendedScale);
     if (f1 == 0) f1 = 1;
-    const BodyTable unscaled = model.bodies;
-    rescaleAboutCentre(model, f1);
-    auto restore = [&] {
-        model.bodies = unscaled;
+    // The file gets the bodies as rescaleAboutCentre(f1) would leave them, computed
+    // body by body as they are written: the bodies in memory are never touched, so
+    // they stay exactly as they were, whatever the scale.
+    const SystemToWrite stored = systemAsStored(model);
+    const CentreRescale rescale(f1);
+    const SystemToWrite rescaled{stored.bodyCount, state.recommendedScale,
+                                 [&](std::size_t k) {
+                                     const Body b = stored.body(k);
+                                     return k < model.bodies.length() ? rescale(b) : b;
+                                 }};
+    if (const auto bad = unwritableValue(rescaled)) {
         state = before;
-    };
-    if (const auto bad = unwritableValue(model)) {
-        restore();
         refuseUnwritable(program, *bad);
         return;
     }
-    const FileResult saved = saveSystem(program.platform.files(), state.systemName, model);
+    const FileResult saved = saveSystem(program.platform.files(), state.systemName, rescaled);
     if (!saved.ok) {
-        restore();
+        state = before;
         fileErrorReport(program, saved.reason);
         return;
     }
     console.printLine("SAVED.");
-    float f2 = static_cast<float>(1.0 / f1);
-    if (f2 == 0) f2 = 1;
-    rescaleAboutCentre(model, f2);
     console.askText("Hit [ENTER] to continue");
 }
 

@@ -12,7 +12,8 @@ namespace vantorel {
 class Program;
 
 void saveFromMenu(Program& program);
-// The run-time save: the file receives the bodies rescaled by 1 / recommended scale.
+// The run-time save: the file receives the bodies rescaled by 1 / recommended scale;
+// the bodies in memory are left as they are.
 void saveFromSimulation(Program& program);
 void loadSystem(Program& program);
 // Load of a path given on the command line: the same dialogue, reader and messages,
@@ -20,6 +21,7 @@ void loadSystem(Program& program);
 void loadSystemAtStart(Program& program, const std::string& path);
 
 // The file operations under the commands, without dialogue.
+FileResult saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system);
 FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model);
 ReadOutcome loadSystemFile(FileLayer& files, const std::string& path);
 

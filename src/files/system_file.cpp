@@ -48,6 +48,9 @@ float fieldValue(const BodyTable& table, const FieldRef& field, std::size_t inde
     return index < column.size() ? column[index] : 0.0f;
 }
 
+// A body's fields in file order.
+std::array<float, fieldsPerBody> fieldsOf(const Body& b) { return {b.x, b.y, b.speed, b.heading, b.radius, b.mass}; }
+
 template <std::size_t N>
 void appendLine(std::string& out, const std::array<std::string, N>& forms) {
     std::size_t column = 0;
@@ -173,31 +176,58 @@ std::string countForm(float count) {
 
 }  // namespace
 
-std::string systemFileText(const Model& model) {
-    std::string out;
-    appendLine(out, std::array<std::string, 2>{countForm(model.bodyCount), numberText(model.state.recommendedScale)});
-    const std::size_t n = walkLength(model.bodyCount);
-    for (std::size_t k = 0; k < n; ++k) {
-        std::array<std::string, fieldsPerBody> forms{};
-        for (std::size_t f = 0; f < fieldsPerBody; ++f) forms[f] = numberText(fieldValue(model.bodies, bodyFields[f], k));
-        appendLine(out, forms);
-    }
-    return out;
+SystemToWrite systemAsStored(const Model& model) {
+    const BodyTable& table = model.bodies;
+    return SystemToWrite{model.bodyCount, model.state.recommendedScale, [&table](std::size_t k) {
+                             return Body{fieldValue(table, bodyFields[0], k), fieldValue(table, bodyFields[1], k),
+                                         fieldValue(table, bodyFields[2], k), fieldValue(table, bodyFields[3], k),
+                                         fieldValue(table, bodyFields[4], k), fieldValue(table, bodyFields[5], k)};
+                         }};
 }
 
-std::optional<std::string> unwritableValue(const Model& model) {
-    if (!std::isfinite(model.bodyCount)) return std::string("The object count is not a valid number");
-    if (!std::isfinite(model.state.recommendedScale)) return std::string("The recommended scale is not a valid number");
-    const std::size_t n = walkLength(model.bodyCount);
+bool writeSystemFile(const SystemToWrite& system, ByteSink& sink) {
+    std::string line;
+    appendLine(line, std::array<std::string, 2>{countForm(system.bodyCount), numberText(system.recommendedScale)});
+    if (!sink.put(line)) return false;
+    const std::size_t n = walkLength(system.bodyCount);
     for (std::size_t k = 0; k < n; ++k) {
-        for (const FieldRef& field : bodyFields) {
-            if (!std::isfinite(fieldValue(model.bodies, field, k))) {
-                return "Object " + std::to_string(k + 1) + " has no valid " + field.name;
-            }
+        const std::array<float, fieldsPerBody> values = fieldsOf(system.body(k));
+        std::array<std::string, fieldsPerBody> forms{};
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) forms[f] = numberText(values[f]);
+        line.clear();
+        appendLine(line, forms);
+        if (!sink.put(line)) return false;
+    }
+    return true;
+}
+
+std::string systemFileText(const Model& model) {
+    class StringSink final : public ByteSink {
+    public:
+        bool put(std::string_view bytes) override {
+            text += bytes;
+            return true;
+        }
+        std::string text;
+    } sink;
+    writeSystemFile(systemAsStored(model), sink);
+    return std::move(sink.text);
+}
+
+std::optional<std::string> unwritableValue(const SystemToWrite& system) {
+    if (!std::isfinite(system.bodyCount)) return std::string("The object count is not a valid number");
+    if (!std::isfinite(system.recommendedScale)) return std::string("The recommended scale is not a valid number");
+    const std::size_t n = walkLength(system.bodyCount);
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::array<float, fieldsPerBody> values = fieldsOf(system.body(k));
+        for (std::size_t f = 0; f < fieldsPerBody; ++f) {
+            if (!std::isfinite(values[f])) return "Object " + std::to_string(k + 1) + " has no valid " + bodyFields[f].name;
         }
     }
     return std::nullopt;
 }
+
+std::optional<std::string> unwritableValue(const Model& model) { return unwritableValue(systemAsStored(model)); }
 
 ReadOutcome readSystemFile(ByteSource& source) {
     ReadOutcome outcome;

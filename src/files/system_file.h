@@ -5,19 +5,36 @@
 // The reader takes a LF alone as a line end too, so files from Linux editors load.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "model/model.h"
+#include "platform/files.h"
 
 namespace vantorel {
+
+// What a file is written from: the count, the scale, and body k (from 0) for each k
+// below walkLength(bodyCount).
+struct SystemToWrite {
+    float bodyCount = 0;
+    float recommendedScale = 0;
+    std::function<Body(std::size_t)> body;
+};
+
+// The model's bodies as they stand; a body the table does not hold is all zeros.
+SystemToWrite systemAsStored(const Model& model);
+
+// Writes the file line by line into `sink`; false as soon as a put fails.
+bool writeSystemFile(const SystemToWrite& system, ByteSink& sink);
 
 // The whole file for the bodies 1..bodyCount of the model, as bytes.
 std::string systemFileText(const Model& model);
 
 // A body value that has no form in the file (NaN or infinite), named for the user,
 // e.g. "Object 3 has no valid mass"; nothing when every value can be written.
+std::optional<std::string> unwritableValue(const SystemToWrite& system);
 std::optional<std::string> unwritableValue(const Model& model);
 
 // Where the reader takes its bytes from. next() returns 0-255, or -1 at the end.

@@ -32,6 +32,17 @@ bool gravityStep(Model& model, std::size_t i);
 // speeds by f^0.5.
 void rescaleAboutCentre(Model& model, float f);
 
+// One body as rescaleAboutCentre(model, f) leaves it, without touching the model.
+class CentreRescale {
+public:
+    explicit CentreRescale(float f);
+    Body operator()(Body b) const;
+
+private:
+    float f_;
+    double speedFactor_;
+};
+
 // The three follow-box settings, chosen by the answer to the centre question.
 void setUpViewBox(ProgramState& state, const char* answer);
 

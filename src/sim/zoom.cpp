@@ -7,21 +7,27 @@ namespace vantorel {
 
 using detail::wide;
 
+// The same for every body. A negative f (the prompts refuse it) has no square root:
+// the speeds become NaN, nothing else goes wrong.
+CentreRescale::CentreRescale(float f) : f_(f), speedFactor_(std::pow(wide(f), 0.5)) {}
+
+Body CentreRescale::operator()(Body b) const {
+    float hx = static_cast<float>(wide(b.x) - 320.0);
+    float hy = static_cast<float>(wide(b.y) - 240.0);
+    hx = static_cast<float>(wide(hx) * f_);
+    hy = static_cast<float>(wide(hy) * f_);
+    b.x = static_cast<float>(320.0 + hx);
+    b.y = static_cast<float>(240.0 + hy);
+    b.radius = static_cast<float>(wide(b.radius) * f_);
+    b.speed = static_cast<float>(speedFactor_ * b.speed);
+    return b;
+}
+
 void rescaleAboutCentre(Model& model, float f) {
-    BodyTable& b = model.bodies;
+    const CentreRescale rescale(f);
     const std::size_t n = detail::walkBound(model);
-    // The same for every body. A negative f (the prompts refuse it) has no square
-    // root: the speeds become NaN, nothing else goes wrong.
-    const double speedFactor = std::pow(wide(f), 0.5);
-    for (std::size_t k = 0; k < n; ++k) {
-        float hx = static_cast<float>(wide(b.x[k]) - 320.0);
-        float hy = static_cast<float>(wide(b.y[k]) - 240.0);
-        hx = static_cast<float>(wide(hx) * f);
-        hy = static_cast<float>(wide(hy) * f);
-        b.x[k] = static_cast<float>(320.0 + hx);
-        b.y[k] = static_cast<float>(240.0 + hy);
-        b.radius[k] = static_cast<float>(wide(b.radius[k]) * f);
-        b.speed[k] = static_cast<float>(speedFactor * b.speed[k]);
+    for (std::size_t number = 1; number <= n; ++number) {
+        model.bodies.setBody(number, rescale(model.bodies.body(number)));
     }
 }
 
