@@ -2,11 +2,18 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "sim/gravity_pass.h"
 #include "sim/kernel.h"
 
 namespace vantorel {
+namespace bench {
+double floorPairsAvx(const double* ratio, const double* angle, const double* square, std::size_t count,
+                     std::size_t vectors);
+}
+
 namespace {
 
 // n bodies on a square grid 7 pixels apart (none on the same row or column as the
@@ -69,6 +76,59 @@ void BM_FloorPair(benchmark::State& state) {
     state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FloorPair);
+
+// The same calls through SLEEF's deterministic AVX forms that the AVX path uses, four
+// pairs a vector, with the four true divisions of a pair: the floor the lane kernel is
+// measured against.
+void BM_FloorPairVector(benchmark::State& state) {
+    if (!pathAvailable(SimdPath::avx)) {
+        state.SkipWithError("no AVX on this CPU");
+        return;
+    }
+    constexpr std::size_t count = 1024, vectors = 256;
+    std::vector<double> ratio(count), angle(count), square(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        ratio[k] = -50.0 + 100.0 * static_cast<double>(k) / count;
+        angle[k] = 1.5707963 * static_cast<double>(k) / count;
+        square[k] = 1.0 + 1e4 * static_cast<double>(k) / count;
+    }
+    std::size_t pairs = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(bench::floorPairsAvx(ratio.data(), angle.data(), square.data(), count, vectors));
+        pairs += 4 * vectors;
+    }
+    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_FloorPairVector);
+
+// Every body's gravity pass of one tick, one thread, on the path named by the first
+// argument (0 scalar, 1 SSE2, 2 AVX).
+void BM_GravityPasses(benchmark::State& state) {
+    const auto path = static_cast<SimdPath>(state.range(0));
+    const auto n = static_cast<std::size_t>(state.range(1));
+    if (!pathAvailable(path)) {
+        state.SkipWithError("path not available on this CPU");
+        return;
+    }
+    state.SetLabel(std::string(pathName(path)));
+    const Model model = gridSystem(n);
+    const PassPositions positions{model.bodies.x.data(), model.bodies.y.data()};
+    const PassSystem system{model.bodies.mass.data(), n,
+                            kernel::Constants::of(model.state.PI, model.state.G, model.state.scale)};
+    std::vector<PassTask> tasks;
+    for (std::size_t i = 1; i <= n; ++i) {
+        tasks.push_back(PassTask{i, &positions, model.bodies.speed[i - 1], model.bodies.heading[i - 1]});
+    }
+    std::vector<PassResult> results(n);
+    std::size_t pairs = 0;
+    for (auto _ : state) {
+        computePasses(system, tasks.data(), n, results.data(), path);
+        benchmark::DoNotOptimize(results.data());
+        pairs += n * (n - 1);
+    }
+    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_GravityPasses)->ArgsProduct({{0, 1, 2}, {100, 1000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantorel

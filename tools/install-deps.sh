@@ -8,6 +8,8 @@ packages=(
   libsdl2-dev      # the window backend
   libcli11-dev     # command-line parsing
   libpng-dev       # screenshots
+  libsleef-dev     # deterministic sin, cos and atan for every path of the gravity kernel
+  libomp-14-dev    # OpenMP for the clang (fuzz) build
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
   xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots
@@ -15,7 +17,7 @@ packages=(
   man-db dpkg-dev      # the manual page check; dpkg-shlibdeps for the package's dependencies
 )
 if [ "${1:-}" = "--build-only" ]; then
-  packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libgtest-dev libbenchmark-dev)
+  packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 fi
 
 missing=()

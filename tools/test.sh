@@ -18,6 +18,9 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=ON -DVANTOREL_BE
 cmake --build build -j"$jobs"
 ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
 
+step "Every float through the kernel's replacements of its constant divisions"
+build/vantorel_division_check
+
 step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
@@ -36,6 +39,6 @@ if [ -f fuzz/run_fuzzers.sh ]; then
 fi
 
 step "Benchmarks, one quick pass"
-build/vantorel_bench --benchmark_filter='BM_(GravityPairs|FloorPair|TickHeadless)' --benchmark_min_time=0.05
+build/vantorel_bench --benchmark_filter='BM_(GravityPairs|GravityPasses|FloorPair|TickHeadless)' --benchmark_min_time=0.05
 
 step "All tests passed"

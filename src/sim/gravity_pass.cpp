@@ -1,0 +1,81 @@
+#include "sim/gravity_pass.h"
+
+#include <cstdlib>
+
+#include "sim/lanes.h"
+#include "sim/pass_driver.h"
+#if defined(__SSE2__)
+#include "sim/lanes_sse2.h"
+#endif
+
+namespace vantorel {
+
+namespace {
+
+SimdPath chosenPath() {
+    const char* forced = std::getenv("VANTOREL_SIMD");
+    if (forced) {
+        for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx}) {
+            if (pathName(path) == forced && pathAvailable(path)) return path;
+        }
+    }
+    return bestPath();
+}
+
+}  // namespace
+
+std::string_view pathName(SimdPath path) {
+    switch (path) {
+        case SimdPath::scalar: return "scalar";
+        case SimdPath::sse2: return "sse2";
+        case SimdPath::avx: return "avx";
+    }
+    return "";
+}
+
+bool pathAvailable(SimdPath path) {
+    switch (path) {
+        case SimdPath::scalar: return true;
+#if defined(__x86_64__)
+        case SimdPath::sse2: return true;
+        case SimdPath::avx: return __builtin_cpu_supports("avx");
+#else
+        case SimdPath::sse2:
+        case SimdPath::avx: return false;
+#endif
+    }
+    return false;
+}
+
+SimdPath bestPath() {
+    if (pathAvailable(SimdPath::avx)) return SimdPath::avx;
+    if (pathAvailable(SimdPath::sse2)) return SimdPath::sse2;
+    return SimdPath::scalar;
+}
+
+SimdPath activePath() {
+    static const SimdPath path = chosenPath();
+    return path;
+}
+
+void computePasses(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results,
+                   SimdPath path) {
+    switch (path) {
+#if defined(__x86_64__)
+        case SimdPath::avx:
+            if (pathAvailable(SimdPath::avx)) {
+                detail::computePassesAvx(system, tasks, count, results);
+                return;
+            }
+            [[fallthrough]];
+        case SimdPath::sse2:
+            kernel::PassDriver<lanes::Sse2>::run(system, tasks, count, results);
+            return;
+#endif
+        default:
+            kernel::PassDriver<double>::run(system, tasks, count, results);
+            return;
+    }
+}
+
+}  // namespace vantorel

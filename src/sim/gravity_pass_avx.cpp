@@ -1,0 +1,21 @@
+// The AVX path of the gravity passes. This file alone is compiled with -mavx; it is
+// entered only through computePasses, after the CPU check.
+
+#include "sim/gravity_pass.h"
+
+#if defined(__AVX__)
+#include "sim/lanes_avx.h"
+#include "sim/pass_driver.h"
+#endif
+
+namespace vantorel::detail {
+
+void computePassesAvx(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results) {
+#if defined(__AVX__)
+    kernel::PassDriver<lanes::Avx>::run(system, tasks, count, results);
+#else
+    (void)system, (void)tasks, (void)count, (void)results;
+#endif
+}
+
+}  // namespace vantorel::detail
