@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
             total.degrees += mine.degrees;
             total.radians += mine.radians;
             total.shortForm += mine.shortForm;
-            for (float x : mine.shortFormExamples) total.shortFormExamples.push_back(x);
+            for (float x : mine.shortFormExamples) {
+                if (total.shortFormExamples.size() < 8) total.shortFormExamples.push_back(x);
+            }
         });
     }
     for (std::thread& t : pool) t.join();
