@@ -71,7 +71,7 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
         rows[1] = second;
     }
 
-    std::string third = "|- 100 px -| " + (f.simulation ? stripNumber(f.metresPer100Pixels) : std::string("n/a"));
+    std::string third = "|- 100 px -| = " + (f.simulation ? stripNumber(f.metresPer100Pixels) : std::string("n/a"));
     if (f.simulation && usable(f.metresPer100Pixels)) third += " m";
     std::string message = s.notice;
     if (message.empty() && s.recording) {

@@ -3,7 +3,7 @@
 //
 //   tick 1204  running  118/s  cap 200/s  t 2.360E+06 s (27.31 d)
 //   E -3.815E+28 J  dE/E0 +1.23E-06  p 1.002E+20 kg m/s  L -2.875E+34 kg m2/s ccw
-//   |- 100 px -| 3.840E+08 m  REC vantorel-20261101-140322.123-2.csv 3612 rows
+//   |- 100 px -| = 3.840E+08 m  REC vantorel-20261101-140322.123-2.csv 3612 rows
 //
 // The first 13 columns of the last row stand for the scale bar: a presenter draws a
 // bar of exactly 100 screen pixels there (scaleBarColumns), the text form keeps the

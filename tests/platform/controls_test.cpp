@@ -180,7 +180,7 @@ TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
     EXPECT_TRUE(controls.recordWanted());
     controls.setRecording("vantorel-x.csv", 12);
     controls.notify("");
-    EXPECT_EQ(notice(controls), "|- 100 px -| n/a  REC vantorel-x.csv 12 rows");
+    EXPECT_EQ(notice(controls), "|- 100 px -| = n/a  REC vantorel-x.csv 12 rows");
     controls.perform(Action::record);
     EXPECT_FALSE(controls.recordWanted());
     EXPECT_NE(notice(controls).find("Saved vantorel-x.csv, 12 rows"), std::string::npos);
@@ -203,7 +203,7 @@ TEST(StatusStrip, FiguresAndTheirAbsence) {
     StripText text = formatStrip(f, s);
     EXPECT_EQ(text[0], "tick 1204  running  118/s  cap 200/s  t 2.360E+06 s (27.31 d)");
     EXPECT_EQ(text[1], "E -3.815E+28 J  dE/E0 +1.23E-06  p 1.002E+20 kg m/s  L -2.875E+34 kg m2/s ccw");
-    EXPECT_EQ(text[2], "|- 100 px -| 3.840E+08 m");
+    EXPECT_EQ(text[2], "|- 100 px -| = 3.840E+08 m");
 
     // Figures without meaning: never a NaN.
     f.energy.reset();
@@ -218,7 +218,7 @@ TEST(StatusStrip, FiguresAndTheirAbsence) {
     text = formatStrip(f, s);
     EXPECT_EQ(text[0], "tick 1204  paused  no cap  t n/a  2 left out");
     EXPECT_EQ(text[1], "E n/a J  dE/E0 n/a  p 1.002E+20 kg m/s  L n/a");
-    EXPECT_EQ(text[2], "|- 100 px -| 3.840E+08 m  Paused");
+    EXPECT_EQ(text[2], "|- 100 px -| = 3.840E+08 m  Paused");
     for (const auto& row : text) {
         EXPECT_EQ(row.find("nan"), std::string::npos);
         EXPECT_EQ(row.find("inf"), std::string::npos);
@@ -228,7 +228,7 @@ TEST(StatusStrip, FiguresAndTheirAbsence) {
     f.simulation = false;
     text = formatStrip(f, s);
     EXPECT_EQ(text[0], "no simulation running  no cap");
-    EXPECT_EQ(text[2], "|- 100 px -| n/a  Paused");
+    EXPECT_EQ(text[2], "|- 100 px -| = n/a  Paused");
 }
 
 TEST(StatusStrip, PositiveAngularMomentumIsClockwiseAndTimeUnitsGrow) {

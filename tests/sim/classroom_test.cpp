@@ -182,7 +182,7 @@ TEST_F(Classroom, StripFiguresOfSmallSystems) {
         {"two bodies at rest: potential only, -G m m / r",
          "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n",
          {"tick 0  running", "t 0.000E+00 s", "E -6.670E+07 J  dE/E0 +0.00E+00  p 0.000E+00 kg m/s  L 0.000E+00",
-          "|- 100 px -| 1.000E+02 m"}},
+          "|- 100 px -| = 1.000E+02 m"}},
         {"one body of 2 kg at 3 m/s: E = 9 J, p = 6 kg m/s, no turning",
          "1 1\r\n320 240 3 90 5 2\r\n", {"E 9.000E+00 J", "p 6.000E+00 kg m/s", "L 0.000E+00"}},
         {"massless bodies: E0 is 0, so no drift; no positive mass, so no centre",
@@ -192,7 +192,7 @@ TEST_F(Classroom, StripFiguresOfSmallSystems) {
         {"two bodies in one place: no potential",
          "2 1\r\n300 240 0 90 5 1E+10\r\n300 240 0 90 5 1E+10\r\n", {"E n/a J  dE/E0 n/a"}},
         {"zoomed by 4: 100 px are 25 m, and a tick is half a second",
-         "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n", {"|- 100 px -| 2.500E+01 m"}},
+         "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n", {"|- 100 px -| = 2.500E+01 m"}},
     };
     for (const auto& c : cases) {
         writeFile(path, c.system);

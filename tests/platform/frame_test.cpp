@@ -1,0 +1,177 @@
+// What a window presents: the screen untouched, the strip under it with a scale bar of
+// exactly 100 pixels, and the overlays drawn over a copy only.
+
+#include "platform/frame.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/framebuffer.h"
+
+namespace vantorel {
+namespace {
+
+// A screen with something on it, so "untouched" means something.
+Framebuffer sampleScreen() {
+    Framebuffer fb;
+    fb.circle(320, 240, 50, 7);
+    fb.line(0, 0, 639, 479, 1);
+    fb.glyph(0, 0, 'V', 7);
+    return fb;
+}
+
+// Pixels of the screen's region that differ from the framebuffer.
+int changedPixels(const Frame& frame, const Framebuffer& fb) {
+    int changed = 0;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) changed += frame.pixel(x, y) != fb.pixel(x, y);
+    return changed;
+}
+
+TEST(Frame, WithoutOverlaysItIsTheScreen) {
+    const Framebuffer fb = sampleScreen();
+    Frame frame;
+    frame.compose(fb, {});
+    EXPECT_EQ(frame.height(), screenHeight);
+    EXPECT_EQ(changedPixels(frame, fb), 0);
+}
+
+TEST(Frame, TheStripLiesUnderTheScreenWithAHundredPixelBar) {
+    const Framebuffer fb = sampleScreen();
+    Overlays overlays;
+    overlays.strip = StripText{"tick 1", "E 1.000E+00 J", "|- 100 px -| = 1.000E+02 m"};
+    Frame frame;
+    frame.compose(fb, overlays);
+    ASSERT_EQ(frame.height(), screenHeight + stripHeight);
+    EXPECT_EQ(changedPixels(frame, fb), 0) << "the strip spilled onto the screen";
+
+    const int top = screenHeight + 2 * 16, mid = top + 8;
+    // The bar's ends are 100 pixels apart, inclusive, and nothing of it lies beyond.
+    EXPECT_EQ(frame.pixel(2, mid), overlayText);
+    EXPECT_EQ(frame.pixel(101, mid), overlayText);
+    EXPECT_EQ(frame.pixel(2, mid - 4), overlayText);
+    EXPECT_EQ(frame.pixel(101, mid + 4), overlayText);
+    for (const int x : {0, 1, 102, 103}) EXPECT_EQ(frame.pixel(x, mid), stripBackground) << x;
+    // The text after the bar's cells is drawn; the first row's text too.
+    int lit = 0;
+    for (int y = top; y < top + 16; ++y)
+        for (int x = 13 * 8; x < 24 * 8; ++x) lit += frame.pixel(x, y) == overlayText;
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(frame.pixel(639, screenHeight), stripBackground);
+}
+
+TEST(Frame, TheCursorUnderlinesTheNextCellOnly) {
+    const Framebuffer fb = sampleScreen();
+    Overlays overlays;
+    overlays.cursor = Overlays::Cell{5, 3};
+    Frame frame;
+    frame.compose(fb, overlays);
+    for (int x = 40; x < 48; ++x) {
+        EXPECT_EQ(frame.pixel(x, 3 * 16 + 13), foregroundColour);
+        EXPECT_EQ(frame.pixel(x, 3 * 16 + 14), foregroundColour);
+    }
+    EXPECT_EQ(changedPixels(frame, fb), 16 - (fb.pixel(40, 61) == foregroundColour));
+
+    const struct {
+        int column, row, wantColumn, wantRow;
+    } cells[] = {{0, 0, 0, 0}, {79, 4, 79, 4}, {80, 4, 0, 5}, {80, 29, 0, 29}};
+    for (const auto& c : cells) {
+        EXPECT_EQ(cursorCell(c.column, c.row), (Overlays::Cell{c.wantColumn, c.wantRow})) << c.column << "," << c.row;
+    }
+}
+
+TEST(Frame, TheCursorBlinksAndShowsRightAfterAKey) {
+    const struct {
+        double since;
+        bool shown;
+    } cases[] = {{0, true}, {0.5, true}, {0.6, false}, {1.0, false}, {1.1, true},
+                 {-1, true}, {std::numeric_limits<double>::quiet_NaN(), true}};
+    for (const auto& c : cases) EXPECT_EQ(cursorShown(c.since), c.shown) << c.since;
+}
+
+TEST(Frame, TheMarkRingsABodyOnTheScreen) {
+    const Framebuffer fb;
+    Overlays overlays;
+    overlays.mark = FollowedBody{100, 120, 3, 5.0};
+    Frame frame;
+    frame.compose(fb, overlays);
+    // Radius 3 gives rings of 8 and 9 pixels in the mark's own colour.
+    for (const auto& [x, y] : {std::pair{108, 120}, {109, 120}, {92, 120}, {100, 128}, {100, 111}}) {
+        EXPECT_EQ(frame.pixel(x, y), markColour) << x << "," << y;
+    }
+    EXPECT_EQ(frame.pixel(100, 120), backgroundColour);
+}
+
+TEST(Frame, AnOffScreenBodyGetsAnArrowAtTheEdgeTowardsIt) {
+    const Framebuffer fb;
+    const struct {
+        FollowedBody body;
+        int x0, x1, y0, y1;  // where the arrow's tip must be
+    } cases[] = {
+        {{5000, 240, 3, 4.68e4}, 610, 630, 230, 250},  // far right
+        {{-10, 240, 3, 330}, 8, 30, 230, 250},         // just off the left edge
+        {{320, -900, 3, 1140}, 310, 330, 8, 30},        // above
+        {{-2000, -2000, 3, 3.3e3}, 0, 120, 0, 60},      // up and to the left
+    };
+    for (const auto& c : cases) {
+        Overlays overlays;
+        overlays.mark = c.body;
+        Frame frame;
+        frame.compose(fb, overlays);
+        int inBox = 0, total = 0;
+        for (int y = 0; y < screenHeight; ++y) {
+            for (int x = 0; x < screenWidth; ++x) {
+                if (frame.pixel(x, y) != markColour) continue;
+                ++total;
+                inBox += x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
+            }
+        }
+        EXPECT_GT(inBox, 10) << c.body.x << "," << c.body.y;
+        EXPECT_GT(total, inBox) << "no distance written beside the arrow";
+    }
+    // A body whose place is not finite has nowhere to point to.
+    Overlays lost;
+    lost.mark = FollowedBody{std::numeric_limits<float>::quiet_NaN(), 0, 3, std::nullopt};
+    Frame frame;
+    frame.compose(fb, lost);
+    EXPECT_EQ(changedPixels(frame, fb), 0);
+}
+
+TEST(Frame, TheKeyReferenceIsDrawnOverACopy) {
+    const Framebuffer fb = sampleScreen();
+    Overlays overlays;
+    overlays.help = true;
+    Frame frame;
+    frame.compose(fb, overlays);
+    int box = 0;
+    for (int y = 0; y < screenHeight; ++y)
+        for (int x = 0; x < screenWidth; ++x) box += frame.pixel(x, y) == helpBackground;
+    EXPECT_GT(box, 50000);
+    EXPECT_NE(frame.pixel(320, 240), fb.pixel(320, 240));
+    Frame plain;
+    plain.compose(fb, {});
+    EXPECT_EQ(changedPixels(plain, fb), 0);
+}
+
+TEST(Frame, FullScreenScalesByWholePixelsKeepingTheShape) {
+    const struct {
+        int w, h, dw, dh;
+        Placement want;
+    } cases[] = {
+        {640, 528, 1600, 1200, {2, 160, 72}},
+        {640, 480, 1920, 1080, {2, 320, 60}},
+        {640, 480, 2560, 1440, {3, 320, 0}},
+        {640, 528, 800, 600, {1, 80, 36}},
+        {640, 480, 320, 200, {1, -160, -140}},  // a display too small still gets one pixel a pixel
+    };
+    for (const auto& c : cases) {
+        const Placement p = placeWhole(c.w, c.h, c.dw, c.dh);
+        EXPECT_EQ(p.factor, c.want.factor) << c.dw << "x" << c.dh;
+        EXPECT_EQ(p.x, c.want.x) << c.dw << "x" << c.dh;
+        EXPECT_EQ(p.y, c.want.y) << c.dw << "x" << c.dh;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
