@@ -218,6 +218,11 @@ StripText Controls::stripText() const {
     return formatStrip(figures, state);
 }
 
+StatusFigures Controls::figures() const {
+    const std::lock_guard<std::mutex> hold(figuresLock_);
+    return figures_;
+}
+
 std::string Controls::freshPath(std::string_view extension) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);

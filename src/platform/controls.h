@@ -104,6 +104,7 @@ public:
     // A window backend that can go full screen says so; without one F11 only explains.
     void allowFullScreen() { fullScreenPossible_ = true; }
     StripText stripText() const;
+    StatusFigures figures() const;
     // A short notice shown in the strip for a few seconds.
     void notify(std::string text);
 

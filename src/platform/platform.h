@@ -52,6 +52,8 @@ struct FollowedBody {
     float y = 0;
     float radius = 0;
     std::optional<double> distanceMetres;
+
+    bool operator==(const FollowedBody&) const = default;
 };
 
 // What a backend may look at when it is asked for (a script's screenshot, state).
@@ -91,9 +93,11 @@ public:
     // Called again and again, between ticks, while the simulation is paused: a backend
     // handles its events and lets a little time pass.
     virtual void whilePaused() { std::this_thread::sleep_for(std::chrono::milliseconds(10)); }
-    // True when the status strip must follow every tick exactly (a script that writes
-    // it); otherwise it is refreshed a few times a second.
-    virtual bool statusEveryTick() const { return false; }
+    // How the status strip's figures are kept: a few times a second for a backend that
+    // shows the strip, exact at every tick for one that writes it out (a script), not at
+    // all for one that never shows it.
+    enum class StatusRefresh { timed, everyTick, none };
+    virtual StatusRefresh statusRefresh() const { return StatusRefresh::timed; }
     virtual double secondsSinceMidnight() = 0;
     virtual FileLayer& files() = 0;
 };

@@ -63,12 +63,15 @@ void Classroom::takeCopy(Copy& into) {
 
 // The sums of one copy into the figures the strip shows; any thread.
 void Classroom::summarise(const Copy& copy) const {
-    const ConservationSums sums = conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G);
+    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.initialEnergy, copy.serial);
+}
+
+void Classroom::show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (copy.serial < summarised_) return;  // a later copy was summed meanwhile
-    summarised_ = copy.serial;
+    if (serial < summarised_) return;  // a later copy was summed meanwhile
+    summarised_ = serial;
     shown_.energy = sums.total;
-    shown_.drift = energyDrift(sums.total, copy.initialEnergy);
+    shown_.drift = energyDrift(sums.total, initialEnergy);
     shown_.momentum.reset();
     if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
     shown_.angularMomentum = sums.angularMomentum;
@@ -89,14 +92,16 @@ void Classroom::publishProgress(double tickCount, std::optional<double> time, fl
 
 void Classroom::startClock() {
     time_ = 0.0;
-    initialEnergy_ = conservationSums(model_).total;
+    const ConservationSums sums = conservationSums(model_);
+    initialEnergy_ = sums.total;
     rate_.reset();
     rateTicks_ = 0;
     rateSince_ = Clock::now();
     nextTick_ = rateSince_;
     takeCopy(latest_);
+    latestSummed_ = true;
     publishProgress(latest_.tickCount, time_, latest_.scale);
-    summarise(latest_);
+    show(sums, initialEnergy_, latest_.serial);
 }
 
 void Classroom::enter() {
@@ -131,7 +136,9 @@ void Classroom::startRecording() {
     recordTicks_ = 0;
     writeStateHeader(record_);
     recordRows();
-    if (record_.is_open()) controls_.notify("Recording to " + recordName_);
+    if (!record_.is_open()) return;
+    record_.flush();  // the first rows are on disk at once, paused or not
+    controls_.notify("Recording to " + recordName_);
 }
 
 void Classroom::recordRows() {
@@ -186,7 +193,8 @@ void Classroom::afterTick() {
         else time_.reset();
     }
     if (record_.is_open() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
-    if (platform_.statusEveryTick()) {
+    const Platform::StatusRefresh refresh = platform_.statusRefresh();
+    if (refresh == Platform::StatusRefresh::everyTick) {
         takeCopy(latest_);
         latestSummed_ = false;
     }
@@ -201,7 +209,7 @@ void Classroom::afterTick() {
     rateSince_ = now;
     if (record_.is_open()) record_.flush();
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
-    if (platform_.statusEveryTick() || !controls_.statusShown()) return;
+    if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
     {
@@ -243,7 +251,7 @@ void Classroom::keepToCap() {
 }
 
 StripText Classroom::stripText() const {
-    if (platform_.statusEveryTick() && !latestSummed_) {
+    if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
         latestSummed_ = true;
         publishProgress(latest_.tickCount, latest_.time, latest_.scale);
         summarise(latest_);

@@ -21,6 +21,7 @@
 #include "model/model.h"
 #include "platform/controls.h"
 #include "platform/platform.h"
+#include "sim/conservation.h"
 
 namespace vantorel {
 
@@ -75,6 +76,7 @@ private:
     void publishProgress(double tickCount, std::optional<double> time, float scale) const;
     void takeCopy(Copy& into);
     void summarise(const Copy& copy) const;
+    void show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const;
     void worker();
 
     Model& model_;

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Drives the window build of vantorel in a virtual X server: what its window shows
 # (compared pixel for pixel with the headless screenshots of the same moments), keys
-# typed into the window, the simulation loop staying responsive, the exit statuses,
-# and the refusal to start without a display.
+# typed into the window, the simulation loop staying responsive, the classroom's
+# function keys (the strip, pause and step, screenshots, recording, the overlays), the
+# exit statuses, and the refusal to start without a display.
+#
+# The window's title starts with "Vantorel"; it shows the 640 x 480 screen with the
+# status strip under it, and the screen's region alone is compared with the headless
+# pictures (the strip and the overlays are the window's own, and the cursor blinks, so
+# a picture is waited for until it matches).
 #
 # Debian packages: xvfb xdotool x11-apps netpbm
 #
@@ -81,25 +87,35 @@ start_app() {
     shift
     "$bin" "$@" >"$work/$name.out" 2>"$work/$name.err" &
     app_pid=$!
-    timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel$' >/dev/null ||
+    timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel' >/dev/null ||
         fail "$name: no window named Vantorel appeared within 15 s ($(cat "$work/$name.err"))"
 }
 
 # SDL may replace its first window when it sets up the renderer, so the window is
 # looked up again until the expected picture is seen in it.
 find_window() {
-    win=$(xdotool search --all --pid "$app_pid" --name '^Vantorel$' 2>/dev/null | tail -n1) || win=""
+    win=$(xdotool search --all --pid "$app_pid" --name '^Vantorel' 2>/dev/null | tail -n1) || win=""
 }
 
-# The window's contents as the screen shows them. The root window is read, not the
+# The screen's region of the window as the display shows it: the top 640 x 480 pixels,
+# times the window's scale (the strip lies under it). The root window is read, not the
 # window itself: SDL may pick a visual whose colour map xwd does not record usefully.
+# `screenshot OUT strip` takes the strip's region instead, `screenshot OUT all` the
+# whole window.
 screenshot() {
-    local out=$1 geometry
+    local out=$1 part=${2:-screen} geometry
     [[ -n $win ]] && geometry=$(xdotool getwindowgeometry --shell "$win" 2>/dev/null) || return 1
     field() { sed -n "s/^$1=//p" <<<"$geometry"; }
+    local x y width height scale top=0
+    x=$(field X) y=$(field Y) width=$(field WIDTH) height=$(field HEIGHT)
+    scale=$((width / 640))
+    [[ $scale -ge 1 ]] || return 1
+    case $part in
+        screen) height=$((480 * scale)) ;;
+        strip) top=$((480 * scale)); height=$((height - top)); [[ $height -gt 0 ]] || return 1 ;;
+    esac
     xwd -root -silent | xwdtopnm 2>/dev/null |
-        pnmcut -left "$(field X)" -top "$(field Y)" -width "$(field WIDTH)" -height "$(field HEIGHT)" |
-        pamdepth 255 >"$out"
+        pnmcut -left "$x" -top "$((y + top))" -width "$width" -height "$height" | pamdepth 255 >"$out"
 }
 
 wait_for_picture() {
@@ -179,7 +195,7 @@ bell_run() {
     shift
     env "$@" "$bin" --transcript "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err" &
     app_pid=$!
-    timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel$' >/dev/null ||
+    timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel' >/dev/null ||
         fail "$name: no window named Vantorel appeared within 15 s ($(cat "$work/$name.err"))"
     wait_for_picture menu "the main menu"
     xdotool type --window "$win" --delay 8 "$(printf '%0257d' 0)"
@@ -214,11 +230,13 @@ sleep 0.5
 screenshot "$work/sim-b.ppm" || fail "sim: no window to take a picture of"
 cmp -s "$work/sim-a.ppm" "$work/sim-b.ppm" && fail "the window did not change while the simulation ran"
 press space
+# The strip's tick count stands still once the loop does (the screen has the menu's
+# blinking cursor).
 moved=1
 for _ in $(seq 50); do
-    screenshot "$work/sim-c.ppm" || fail "sim: no window to take a picture of"
+    screenshot "$work/sim-c.ppm" strip || fail "sim: no window to take a picture of"
     sleep 0.3
-    screenshot "$work/sim-d.ppm" || fail "sim: no window to take a picture of"
+    screenshot "$work/sim-d.ppm" strip || fail "sim: no window to take a picture of"
     if cmp -s "$work/sim-c.ppm" "$work/sim-d.ppm"; then moved=0; break; fi
 done
 [[ $moved -eq 0 ]] || fail "the picture kept changing after the space bar: the run-time menu did not open"
@@ -231,4 +249,101 @@ expect_text "$work/sim.txt" "OBJECTS CREATED."
 expect_text "$work/sim.txt" "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? "
 note "simulation: animated, space opened the run-time menu, quit ended it with exit 0"
 
-echo "window check: 5 passed, 0 failed"
+# --- The classroom: a system named on the command line is loaded at start-up; the
+# function keys are caught before the key queue. F3 pauses (no tick passes: the picture
+# and a recording stand still), F4 runs exactly one tick, F2 saves the screen as the
+# window shows it, F1's key reference and F9's mark are drawn over the screen but never
+# into it, F7 hides and shows the strip, F11 goes full screen and back, F8 records.
+window_size() { xdotool getwindowgeometry --shell "$win" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd x; }
+rows_of() { [[ -f $1 ]] && wc -l <"$1" || echo 0; }
+wait_for() {
+    local what=$1
+    shift
+    for _ in $(seq 50); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    fail "$what did not happen within 10 s"
+}
+title_is() { [[ $(xdotool getwindowname "$win" 2>/dev/null) == $1 ]]; }
+mkdir "$work/shots"
+printf '2 1\r\n320 240 0 90 8 1.6442E+12\r\n420 240 1.0472 180 3 1E+06\r\n' >"$work/orbit.sys"
+printf 'screenshot %s\n' "$work/loaded.png" >"$work/loaded.script"
+"$bin" --headless --script "$work/loaded.script" "$work/orbit.sys" >/dev/null || fail "headless start-up load failed"
+pngtopnm "$work/loaded.png" | pamdepth 255 >"$work/loaded.ppm"
+start_app classroom --shots "$work/shots" --transcript "$work/classroom.txt" "$work/orbit.sys"
+wait_for_picture loaded "the system loaded at start-up"
+[[ $(window_size) == 640x528 ]] || fail "the window is $(window_size), not 640 x 480 with a strip of 48 rows"
+screenshot "$work/strip-menu.ppm" strip
+[[ $(ppmhist -noheader "$work/strip-menu.ppm" | wc -l) -ge 2 ]] || fail "the strip shows nothing"
+press Return
+keys e
+press Return
+keys n
+press Return Return Return
+wait_for "the title saying the simulation runs" title_is 'Vantorel - running*'
+
+press F3
+wait_for "the title saying paused" title_is 'Vantorel - paused'
+press F8
+recording=""
+find_recording() { recording=$(ls "$work/shots"/vantorel-*.csv 2>/dev/null | head -n1); [[ -n $recording && $(rows_of "$recording") -eq 3 ]]; }
+wait_for "a recording with the paused state" find_recording
+screenshot "$work/paused-a.ppm"
+sleep 1
+screenshot "$work/paused-b.ppm"
+cmp -s "$work/paused-a.ppm" "$work/paused-b.ppm" || fail "the picture changed while paused"
+[[ $(rows_of "$recording") -eq 3 ]] || fail "ticks were recorded while paused"
+tick_before=$(sed -n '2s/,.*//p' "$recording")
+press F4
+wait_for "one tick recorded after F4" test "$(rows_of "$recording")" -eq 5
+sleep 1
+[[ $(rows_of "$recording") -eq 5 ]] || fail "F4 ran more than one tick"
+[[ $(sed -n '4s/,.*//p' "$recording") -eq $((tick_before + 1)) ]] || fail "F4's tick is not the next one"
+screenshot "$work/stepped.ppm"
+cmp -s "$work/paused-b.ppm" "$work/stepped.ppm" && fail "the picture did not change with F4's tick"
+
+press F2
+shot=""
+find_shot() { shot=$(ls "$work/shots"/vantorel-*.png 2>/dev/null | head -n1); [[ -n $shot ]]; }
+wait_for "the screenshot file" find_shot
+pngtopnm "$shot" | pamdepth 255 >"$work/shot.ppm"
+cmp -s "$work/shot.ppm" "$work/stepped.ppm" || fail "F2's screenshot is not the screen the window shows"
+
+press F1 F9
+sleep 0.5
+screenshot "$work/overlaid.ppm"
+cmp -s "$work/overlaid.ppm" "$work/stepped.ppm" && fail "F1 and F9 drew nothing over the screen"
+press F2
+wait_for "a second screenshot" test "$(ls "$work/shots"/vantorel-*.png | wc -l)" -eq 2
+second=$(ls "$work/shots"/vantorel-*.png | tail -n1)
+cmp -s "$shot" "$second" || fail "the overlays went into the screen: the second screenshot differs"
+press F1 F9
+wait_for_picture stepped "the screen without the overlays"
+
+press F7
+wait_for "the strip hidden" test "$(window_size)" = 640x480
+press F7
+wait_for "the strip shown again" test "$(window_size)" = 640x528
+press F11
+sleep 1
+press F11
+wait_for "the window back from full screen" test "$(window_size)" = 640x528
+wait_for_picture stepped "the screen after full screen and back"
+
+press F3
+wait_for "the title saying it runs again" title_is 'Vantorel - running*'
+wait_for "ticks recorded again" test "$(rows_of "$recording")" -gt 7
+press F8
+sleep 0.5
+rows=$(rows_of "$recording")
+sleep 0.5
+[[ $(rows_of "$recording") -eq $rows ]] || fail "F8 did not stop the recording"
+head -n1 "$recording" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "the recording has no state header"
+kill -TERM "$app_pid"
+wait_for_exit classroom 0
+expect_text "$work/classroom.txt" "Please include path and extension? $work/orbit.sys"
+expect_text "$work/classroom.txt" "LOADED."
+note "classroom: start-up load, strip, F3 held, F4 one tick, F2 the screen, F1/F9 over it only, F7, F11, F8 $rows rows"
+
+echo "window check: 6 passed, 0 failed"

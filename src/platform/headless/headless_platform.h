@@ -28,7 +28,9 @@ public:
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
     void whilePaused() override;
-    bool statusEveryTick() const override { return writesStatus_; }
+    StatusRefresh statusRefresh() const override {
+        return writesStatus_ ? StatusRefresh::everyTick : StatusRefresh::none;
+    }
     double secondsSinceMidnight() override;
     FileLayer& files() override { return *files_; }
 

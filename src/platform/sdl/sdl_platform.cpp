@@ -12,9 +12,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/controls.h"
 #include "platform/files.h"
+#include "platform/frame.h"
 #include "platform/framebuffer.h"
 #include "platform/sdl/bell.h"
+#include "platform/text_console.h"
 
 namespace vantorel {
 
@@ -37,6 +40,8 @@ constexpr int presentBudgetShare = 8;  // one part in eight
 // Upper bound on one wait for an event in waitKey, so a missed wake-up costs little.
 constexpr int waitSliceMs = 100;
 constexpr auto idleSlice = std::chrono::milliseconds(1);
+// How long one call while paused lets pass.
+constexpr auto pausedSlice = std::chrono::milliseconds(5);
 
 class SdlPlatform final : public Platform {
 public:
@@ -48,10 +53,12 @@ public:
     bool open(int scale, std::string& error);
 
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
+    void attachControls(Controls& controls) override;
     Key waitKey() override;
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
     void idleUntil(Clock::time_point deadline) override;
+    void whilePaused() override;
     void bell() override { bell_.ring(); }
     void showBeforeExit(std::chrono::milliseconds hold) override;
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
@@ -63,6 +70,11 @@ private:
     // Reads the clock, pumps events if they are due and notes whether a frame is due.
     Clock::time_point checkClock();
     void present(Clock::time_point now);
+    // A function key: the classroom control on it, then the window's size and mode.
+    void control(int functionKey);
+    void applyLayout();
+    Overlays overlays(Clock::time_point now) const;
+    void showTitle();
     void throwIfClosed() const {
         if (closed_) throw ProgramExit{0};
     }
@@ -79,8 +91,19 @@ private:
     Bell bell_;
 
     const Framebuffer* screen_ = nullptr;
+    const TextConsole* console_ = nullptr;
+    const StateReporter* state_ = nullptr;
+    Controls* controls_ = nullptr;
     FileLayer files_;
-    std::array<std::uint32_t, 16> argb_{};
+    std::array<std::uint32_t, presentPalette.size()> argb_{};
+    int windowScale_ = 1;
+    bool stripShown_ = false;
+    bool fullScreenShown_ = false;
+    Frame frame_;
+    Overlays shownOverlays_;
+    std::string title_ = "Vantorel";
+    bool waiting_ = false;             // inside waitKey: the cursor shows
+    Clock::time_point lastKey_{};      // the cursor shows steadily right after a key
 
     std::deque<Key> keys_;
     bool closed_ = false;
@@ -173,11 +196,10 @@ bool SdlPlatform::open(int scale, std::string& error) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // blit straight to the window, not through GL
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
+    // Room for the screen and the status strip under it; each present shows what it uses.
     if (renderer_) {
-        SDL_RenderSetLogicalSize(renderer_, screenWidth, screenHeight);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screenWidth,
-                                     screenHeight);
+                                     screenHeight + stripHeight);
     }
     if (!texture_) {
         error = SDL_GetError();
@@ -192,7 +214,8 @@ bool SdlPlatform::open(int scale, std::string& error) {
     }
     frameInterval_ = std::chrono::nanoseconds(1'000'000'000 / refresh);
 
-    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | pcPalette[i];
+    windowScale_ = scale;
+    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | presentPalette[i];
     SDL_StartTextInput();
     const auto now = Clock::now();
     lastPresent_ = now - frameInterval_;
@@ -201,7 +224,77 @@ bool SdlPlatform::open(int scale, std::string& error) {
     return true;
 }
 
-void SdlPlatform::attach(const Framebuffer& screen, const TextConsole&, const StateReporter&) { screen_ = &screen; }
+void SdlPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
+    screen_ = &screen;
+    console_ = &console;
+    state_ = &state;
+}
+
+void SdlPlatform::attachControls(Controls& controls) {
+    controls_ = &controls;
+    controls.allowFullScreen();
+    applyLayout();
+}
+
+// The window is the screen, and the strip under it when shown, each pixel `scale`
+// pixels wide; full screen shows the same in whole-pixel steps with black bars.
+void SdlPlatform::applyLayout() {
+    const bool strip = controls_ && controls_->statusShown();
+    const bool full = controls_ && controls_->fullScreen();
+    if (full != fullScreenShown_) {
+        SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullScreenShown_ = full;
+        if (!full) stripShown_ = !strip;  // the window size is set again below
+    }
+    if (strip != stripShown_) {
+        stripShown_ = strip;
+        if (!full) {
+            SDL_SetWindowSize(window_, screenWidth * windowScale_,
+                              (screenHeight + (strip ? stripHeight : 0)) * windowScale_);
+        }
+    }
+    shownAnything_ = false;
+    frameDue_ = true;
+}
+
+void SdlPlatform::control(int functionKey) {
+    const std::optional<Action> action = functionKeyAction(functionKey);
+    if (!controls_ || !action) return;
+    controls_->perform(*action);
+    applyLayout();
+}
+
+Overlays SdlPlatform::overlays(Clock::time_point now) const {
+    Overlays o;
+    if (!controls_) return o;
+    o.help = controls_->helpShown();
+    if (controls_->statusShown()) o.strip = controls_->stripText();
+    if (controls_->markShown() && state_) o.mark = state_->followedBody();
+    if (waiting_ && console_ && cursorShown(std::chrono::duration<double>(now - lastKey_).count())) {
+        o.cursor = cursorCell(console_->column(), console_->row());
+    }
+    return o;
+}
+
+// "Vantorel", and in the simulation whether it runs and how fast.
+void SdlPlatform::showTitle() {
+    std::string title = "Vantorel";
+    if (controls_ && controls_->simulationRunning()) {
+        if (controls_->paused()) {
+            title += " - paused";
+        } else {
+            title += " - running";
+            const StatusFigures figures = controls_->figures();
+            if (figures.ticksPerSecond) {
+                title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
+                         " ticks/s";
+            }
+        }
+    }
+    if (title == title_) return;
+    title_ = title;
+    SDL_SetWindowTitle(window_, title_.c_str());
+}
 
 void SdlPlatform::handle(const SDL_Event& event) {
     switch (event.type) {
@@ -212,7 +305,11 @@ void SdlPlatform::handle(const SDL_Event& event) {
             const SDL_Keycode sym = event.key.keysym.sym;
             const bool ctrl = (event.key.keysym.mod & KMOD_CTRL) != 0;
             dropChordText_ = false;
-            if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
+            lastKey_ = Clock::now();
+            if (sym >= SDLK_F1 && sym <= SDLK_F12) {
+                // Caught before the key queue: the program never sees these keys.
+                if (!event.key.repeat) control(static_cast<int>(sym - SDLK_F1) + 1);
+            } else if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER) {
                 keys_.push_back(Key::enter());
             } else if (sym == SDLK_BACKSPACE) {
                 keys_.push_back(Key::backspace());
@@ -266,25 +363,34 @@ void SdlPlatform::present(Clock::time_point now) {
     lastPresent_ = now;
     frameDue_ = false;
     if (!screen_) return;
+    showTitle();
     const std::uint64_t version = screen_->version();
-    if (shownAnything_ && version == shownVersion_) return;
+    Overlays shown = overlays(now);
+    if (shownAnything_ && version == shownVersion_ && shown == shownOverlays_) return;
 
+    frame_.compose(*screen_, shown);
+    const int height = frame_.height();
+    const SDL_Rect used{0, 0, screenWidth, height};
     void* pixels = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-        const std::uint8_t* source = screen_->data();
-        for (int y = 0; y < screenHeight; ++y) {
+    if (SDL_LockTexture(texture_, &used, &pixels, &pitch) == 0) {
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* source = frame_.row(y);
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < screenWidth; ++x) row[x] = argb_[source[x] & 15u];
-            source += screenWidth;
+            for (int x = 0; x < screenWidth; ++x) row[x] = argb_[source[x] < argb_.size() ? source[x] : 0];
         }
         SDL_UnlockTexture(texture_);
     }
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const Placement place = placeWhole(screenWidth, height, outputWidth, outputHeight);
+    const SDL_Rect target{place.x, place.y, screenWidth * place.factor, height * place.factor};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, &used, &target);
     SDL_RenderPresent(renderer_);
     shownVersion_ = version;
+    shownOverlays_ = std::move(shown);
     shownAnything_ = true;
 
     // The first present also maps the window and sets up the renderer: not a sample.
@@ -295,6 +401,12 @@ void SdlPlatform::present(Clock::time_point now) {
 }
 
 Key SdlPlatform::waitKey() {
+    // At a question the cursor blinks where the next character goes.
+    struct Waiting {
+        bool& flag;
+        explicit Waiting(bool& f) : flag(f) { flag = true; }
+        ~Waiting() { flag = false; }
+    } waiting(waiting_);
     for (;;) {
         throwIfClosed();
         if (!keys_.empty()) return takeKey();
@@ -349,6 +461,14 @@ void SdlPlatform::idleUntil(Clock::time_point deadline) {
         if (now >= deadline) return;
         std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, idleSlice));
     }
+}
+
+void SdlPlatform::whilePaused() {
+    throwIfClosed();
+    const auto now = checkClock();
+    throwIfClosed();
+    if (frameDue_ || now - lastPresent_ >= frameInterval_) present(now);
+    std::this_thread::sleep_for(pausedSlice);
 }
 
 void SdlPlatform::showBeforeExit(std::chrono::milliseconds hold) {

@@ -1,5 +1,7 @@
 #pragma once
-// The window backend: a 640 x 480 SDL2 window showing the framebuffer.
+// The window backend: an SDL2 window showing the 640 x 480 framebuffer, the status
+// strip under it and the classroom overlays (platform/frame.h); the function keys are
+// the classroom controls (platform/controls.h).
 
 #include <memory>
 #include <string>

@@ -1,0 +1,96 @@
+// The window's function keys on SDL's offscreen driver: caught before the key queue,
+// performed as classroom controls, and the window following the strip.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "platform/framebuffer.h"
+#include "platform/sdl/sdl_platform.h"
+#include "platform/text_console.h"
+
+namespace vantorel {
+namespace {
+
+class NoState final : public StateReporter {
+public:
+    void writeStateCsv(std::ostream&) const override {}
+    void writeModelDump(std::ostream&) const override {}
+};
+
+class FunctionKeys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_RENDER_DRIVER", "software", 1);
+        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        std::string error;
+        window_ = makeWindowPlatform(2, error);
+        ASSERT_TRUE(window_) << error;
+        window_->attach(screen_, text_, state_);
+        window_->attachControls(controls_);
+    }
+    void TearDown() override {
+        window_.reset();
+        for (const auto& [name, value] : saved_) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+    static void press(SDL_Keycode key, bool repeat = false) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.repeat = repeat ? 1 : 0;
+        ASSERT_EQ(SDL_PushEvent(&event), 1);
+    }
+    static std::pair<int, int> windowSize() {
+        // The one window there is, whatever number SDL gave it.
+        int w = 0, h = 0;
+        for (Uint32 id = 1; id < 1000; ++id) {
+            if (SDL_Window* window = SDL_GetWindowFromID(id)) {
+                SDL_GetWindowSize(window, &w, &h);
+                break;
+            }
+        }
+        return {w, h};
+    }
+
+    Framebuffer screen_;
+    TextConsole text_{screen_};
+    NoState state_;
+    Controls controls_{screen_, ControlSettings{}};
+    std::unique_ptr<Platform> window_;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(FunctionKeys, AreControlsNotKeysAndTheWindowFollowsTheStrip) {
+    EXPECT_EQ(windowSize(), (std::pair{1280, 1056}));  // the screen and the strip, twice over
+    controls_.setSimulationRunning(true);
+    press(SDLK_F3);
+    press(SDLK_F3, true);  // a held key repeats: not a second press
+    press(SDLK_F7);
+    press(SDLK_F10);       // no control on it, and not a key either
+    window_->whilePaused();
+    EXPECT_TRUE(controls_.paused());
+    EXPECT_FALSE(controls_.statusShown());
+    EXPECT_EQ(windowSize(), (std::pair{1280, 960}));
+    EXPECT_FALSE(window_->pollKey().has_value()) << "a function key reached the key queue";
+    press(SDLK_F7);
+    window_->whilePaused();
+    EXPECT_EQ(windowSize(), (std::pair{1280, 1056}));
+}
+
+}  // namespace
+}  // namespace vantorel
