@@ -1,6 +1,7 @@
 // Whole ticks as the interactive loop runs them: body steps with a key poll each,
 // both drawing passes into the framebuffer, the tick's end handed to the backend.
-// BM_TickWindow runs the same with the SDL window open (needs a display).
+// BM_TickWindow runs the same with the window backend open (needs a display; a build
+// without a window skips it).
 
 #include <benchmark/benchmark.h>
 
@@ -10,11 +11,9 @@
 
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
-#include "sim/tick.h"
-#ifdef VANTOREL_HAVE_WINDOW
-#include "platform/sdl/sdl_platform.h"
 #include "platform/text_console.h"
-#endif
+#include "platform/window.h"
+#include "sim/tick.h"
 
 namespace vantorel {
 namespace {
@@ -77,7 +76,6 @@ void BM_TickHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_TickHeadless)->Arg(5)->Arg(500)->Arg(1000);
 
-#ifdef VANTOREL_HAVE_WINDOW
 class NoState final : public StateReporter {
 public:
     void writeStateCsv(std::ostream&) const override {}
@@ -85,20 +83,19 @@ public:
 };
 
 void BM_TickWindow(benchmark::State& state) {
-    std::string error;
-    static std::unique_ptr<Platform> window = makeWindowPlatform(1, error);
-    if (!window) {
-        state.SkipWithError(("no display: " + error).c_str());
+    static Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{1});
+    if (!made.ok) {
+        state.SkipWithError(made.reason.c_str());
         return;
     }
+    Platform* window = made.value.get();
     static Framebuffer screen;
     static TextConsole console(screen);
     static NoState noState;
     window->attach(screen, console, noState);
-    runTicks(state, window.get(), screen);
+    runTicks(state, window, screen);
 }
 BENCHMARK(BM_TickWindow)->Arg(5)->Arg(500);
-#endif
 
 }  // namespace
 }  // namespace vantorel

@@ -19,7 +19,7 @@
 
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
-#include "shell/program.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -180,9 +180,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ProgramOptions options;
     options.seed = 1;
     try {
-        Program program(platform, options);
-        platform.watch(program.model);
-        program.run();
+        Session session(platform, options);
+        platform.watch(session.model);
+        runProgram(session);
     } catch (const ProgramExit&) {
     }
     return 0;

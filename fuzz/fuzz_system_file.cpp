@@ -38,14 +38,14 @@ void checkTable(const LoadedSystem& system) {
 
 // CR and LF are read alike, each taking the other after it as one line end, so a
 // file with the two bytes swapped throughout reads the same.
-void checkLineEndsMirrored(const std::uint8_t* data, std::size_t size, const ReadOutcome& outcome) {
+void checkLineEndsMirrored(const std::uint8_t* data, std::size_t size, const Result<LoadedSystem>& outcome) {
     std::string swapped(reinterpret_cast<const char*>(data), size);
     for (char& c : swapped) c = c == '\r' ? '\n' : c == '\n' ? '\r' : c;
     StringByteSource source(swapped);
-    const ReadOutcome mirrored = readSystemFile(source);
+    const Result<LoadedSystem> mirrored = readSystemFile(source);
     check(mirrored.ok == outcome.ok && mirrored.reason == outcome.reason);
-    const LoadedSystem& a = outcome.system;
-    const LoadedSystem& b = mirrored.system;
+    const LoadedSystem& a = outcome.value;
+    const LoadedSystem& b = mirrored.value;
     check(a.bodyCount == b.bodyCount && a.recommendedScale == b.recommendedScale);
     check(a.bodies.x == b.bodies.x && a.bodies.y == b.bodies.y && a.bodies.speed == b.bodies.speed &&
           a.bodies.heading == b.bodies.heading && a.bodies.radius == b.bodies.radius &&
@@ -56,13 +56,13 @@ void checkLineEndsMirrored(const std::uint8_t* data, std::size_t size, const Rea
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StringByteSource source(std::string_view(reinterpret_cast<const char*>(data), size));
-    const ReadOutcome outcome = readSystemFile(source);
+    const Result<LoadedSystem> outcome = readSystemFile(source);
     checkLineEndsMirrored(data, size, outcome);
     if (!outcome.ok) {
         check(!outcome.reason.empty());
         return 0;
     }
-    checkTable(outcome.system);
+    checkTable(outcome.value);
 
     // Every value read shows a display form that reads back to a value of the same
     // display form, so the written file is a fixed point of writing after reading.
@@ -71,30 +71,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // 1E-38 reads back as the float shown 9.999999E+27 or 9.999999E-39, so a file
     // with such a form settles one writing later.
     Model model;
-    model.bodyCount = outcome.system.bodyCount;
-    model.state.recommendedScale = outcome.system.recommendedScale;
-    model.bodies = outcome.system.bodies;
+    model.bodyCount = outcome.value.bodyCount;
+    model.state.recommendedScale = outcome.value.recommendedScale;
+    model.bodies = outcome.value.bodies;
     check(!unwritableValue(model));
     const std::string written = systemFileText(model);
     StringByteSource again(written);
-    const ReadOutcome reread = readSystemFile(again);
+    const Result<LoadedSystem> reread = readSystemFile(again);
     check(reread.ok);
-    checkTable(reread.system);
-    check(walkLength(reread.system.bodyCount) == walkLength(model.bodyCount));
+    checkTable(reread.value);
+    check(walkLength(reread.value.bodyCount) == walkLength(model.bodyCount));
     Model second;
-    second.bodyCount = reread.system.bodyCount;
-    second.state.recommendedScale = reread.system.recommendedScale;
-    second.bodies = reread.system.bodies;
+    second.bodyCount = reread.value.bodyCount;
+    second.state.recommendedScale = reread.value.recommendedScale;
+    second.bodies = reread.value.bodies;
     const std::string rewritten = systemFileText(second);
     if (rewritten == written) return 0;
     check(written.find("1E+28") != std::string::npos || written.find("1E-38") != std::string::npos);
     StringByteSource third(rewritten);
-    const ReadOutcome settled = readSystemFile(third);
+    const Result<LoadedSystem> settled = readSystemFile(third);
     check(settled.ok);
     Model last;
-    last.bodyCount = settled.system.bodyCount;
-    last.state.recommendedScale = settled.system.recommendedScale;
-    last.bodies = settled.system.bodies;
+    last.bodyCount = settled.value.bodyCount;
+    last.state.recommendedScale = settled.value.recommendedScale;
+    last.bodies = settled.value.bodies;
     check(systemFileText(last) == rewritten);
     return 0;
 }

@@ -1,4 +1,5 @@
-// Vantorel's entry: the command line, the choice of backend, and the run.
+// Vantorel's entry: the command line, the choice of backend, and the run (the
+// interactive program, or the batch mode of batch.h).
 
 #include <CLI/CLI.hpp>
 
@@ -6,14 +7,12 @@
 #include <iostream>
 #include <memory>
 
+#include "batch.h"
 #include "model/state_csv.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
-#include "shell/program.h"
-#include "sim/batch.h"
-#ifdef VANTOREL_HAVE_WINDOW
-#include "platform/sdl/sdl_platform.h"
-#endif
+#include "platform/window.h"
+#include "shell/main_menu.h"
 
 namespace {
 
@@ -24,16 +23,19 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-int runProgram(Platform& platform, const ProgramOptions& options) {
+int runInteractive(Platform& platform, const ProgramOptions& options) {
     try {
-        Program program(platform, options);
-        return program.run();
+        Session session(platform, options);
+        runProgram(session);
     } catch (const ProgramExit& exit) {
         return exit.status;
     }
 }
 
 int simulate(const BatchRun& settings, const std::string& stateOut, const std::string& tracePath) {
+    const Result<BatchAnswers> checked = checkBatchRun(settings);
+    if (!checked.ok) return usageError(checked.reason);
+    const BatchAnswers& answers = checked.value;
     BatchRun run = settings;
     std::ofstream trace;
     if (!tracePath.empty()) {
@@ -44,10 +46,10 @@ int simulate(const BatchRun& settings, const std::string& stateOut, const std::s
     run.progress = &std::cerr;
     FileLayer files;
     Model model;
-    const BatchOutcome outcome = runBatch(files, run, model);
-    if (outcome.status != 0) {
-        std::cerr << "vantorel: " << outcome.message << "\n";
-        return outcome.status;
+    const Result<> done = runBatch(files, run, answers, model);
+    if (!done.ok) {
+        std::cerr << "vantorel: " << done.reason << "\n";
+        return 1;
     }
     if (!stateOut.empty()) {
         std::ofstream out(stateOut, std::ios::binary | std::ios::trunc);
@@ -137,30 +139,22 @@ int main(int argc, char** argv) {
 
     if (headless) {
         if (scriptPath.empty()) return usageError("--headless needs --script FILE (- for standard input)");
-        ScriptParse script;
-        if (scriptPath == "-") {
-            script = parseScript(std::cin);
-        } else {
-            std::ifstream in(scriptPath, std::ios::binary);
-            if (!in) return usageError("cannot read script " + scriptPath);
-            script = parseScript(in);
+        std::ifstream file;
+        if (scriptPath != "-") {
+            file.open(scriptPath, std::ios::binary);
+            if (!file) return usageError("cannot read script " + scriptPath);
         }
-        if (!script.ok) return usageError(scriptPath + ": " + script.error);
-        HeadlessPlatform platform(std::move(script.events));
-        return runProgram(platform, options);
+        Result<std::vector<ScriptEvent>> script = parseScript(scriptPath == "-" ? std::cin : file);
+        if (!script.ok) return usageError(scriptPath + ": " + script.reason);
+        HeadlessPlatform platform(std::move(script.value));
+        return runInteractive(platform, options);
     }
     if (!scriptPath.empty()) return usageError("--script needs --headless");
 
-#ifdef VANTOREL_HAVE_WINDOW
-    std::string error;
-    std::unique_ptr<Platform> window = makeWindowPlatform(windowScale, error);
-    if (!window) {
-        std::cerr << "vantorel: no display available (" << error << "); run with --headless --script FILE instead\n";
+    Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{windowScale});
+    if (!window.ok) {
+        std::cerr << "vantorel: " << window.reason << "\n";
         return 1;
     }
-    return runProgram(*window, options);
-#else
-    std::cerr << "vantorel: built without a window; run with --headless --script FILE\n";
-    return 1;
-#endif
+    return runInteractive(*window.value, options);
 }

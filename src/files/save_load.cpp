@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "shell/program.h"
+#include "platform/text_console.h"
+#include "shell/console.h"
 #include "sim/kernel.h"
 
 namespace vantorel {
@@ -19,6 +20,9 @@ namespace {
 class FileByteSource final : public ByteSource {
 public:
     FileByteSource(FileLayer& layer, int fd) : layer_(layer), fd_(fd) {}
+    // Owns the descriptor: a copy would close it twice.
+    FileByteSource(const FileByteSource&) = delete;
+    FileByteSource& operator=(const FileByteSource&) = delete;
     ~FileByteSource() override { layer_.close(fd_); }
 
     int next() override {
@@ -57,8 +61,7 @@ private:
     std::string error_;
 };
 
-void fileErrorReport(Program& program, const std::string& reason) {
-    Console& console = program.console;
+void fileErrorReport(Console& console, const std::string& reason) {
     console.printLine();
     console.printLine("404: File not found.  ");
     console.printLine("Please check the file path");
@@ -66,8 +69,7 @@ void fileErrorReport(Program& program, const std::string& reason) {
     console.askText("Hit [ENTER] to continue");
 }
 
-void refuseUnwritable(Program& program, const std::string& reason) {
-    Console& console = program.console;
+void refuseUnwritable(Console& console, const std::string& reason) {
     console.printLine();
     console.printLine(reason + ": nothing was saved.");
     console.askText("Hit [ENTER] to continue");
@@ -75,26 +77,25 @@ void refuseUnwritable(Program& program, const std::string& reason) {
 
 }  // namespace
 
-FileResult saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system) {
+Result<> saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system) {
     return replaceFile(files, path, [&system](ByteSink& sink) { return writeSystemFile(system, sink); });
 }
 
-FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model) {
+Result<> saveSystem(FileLayer& files, const std::string& path, const Model& model) {
     return saveSystem(files, path, systemAsStored(model));
 }
 
-ReadOutcome loadSystemFile(FileLayer& files, const std::string& path) {
-    const OpenResult opened = openForReading(files, path);
-    if (opened.fd < 0) return ReadOutcome{false, opened.reason, {}};
-    FileByteSource source(files, opened.fd);
-    ReadOutcome outcome = readSystemFile(source);
-    if (source.failed()) return ReadOutcome{false, source.error(), {}};
+Result<LoadedSystem> loadSystemFile(FileLayer& files, const std::string& path) {
+    const Result<int> opened = openForReading(files, path);
+    if (!opened.ok) return failure(opened.reason);
+    FileByteSource source(files, opened.value);
+    Result<LoadedSystem> outcome = readSystemFile(source);
+    if (source.failed()) return failure(source.error());
     return outcome;
 }
 
-void saveFromMenu(Program& program) {
-    Console& console = program.console;
-    ProgramState& state = program.model.state;
+void saveFromMenu(Console& console, Model& model, FileLayer& files) {
+    ProgramState& state = model.state;
     const ProgramState before = state;
     console.printLine("The name of your system:");
     state.systemName = console.askText("Please include path and extension");
@@ -102,24 +103,22 @@ void saveFromMenu(Program& program) {
     console.printNumber(state.scale, Ending::endOfLine);
     state.recommendedScale = console.askNumber("Recommended scale?");
 
-    if (const auto bad = unwritableValue(program.model)) {
+    if (const auto bad = unwritableValue(model)) {
         state = before;
-        refuseUnwritable(program, *bad);
+        refuseUnwritable(console, *bad);
         return;
     }
-    const FileResult saved = saveSystem(program.platform.files(), state.systemName, program.model);
+    const Result<> saved = saveSystem(files, state.systemName, model);
     if (!saved.ok) {
         state = before;
-        fileErrorReport(program, saved.reason);
+        fileErrorReport(console, saved.reason);
         return;
     }
     console.printLine("SAVED.");
     console.askText("Hit [ENTER] to continue");
 }
 
-void saveFromSimulation(Program& program) {
-    Console& console = program.console;
-    Model& model = program.model;
+void saveFromSimulation(Console& console, Model& model, FileLayer& files) {
     ProgramState& state = model.state;
     const ProgramState before = state;
     console.printLine("The name of your system:");
@@ -143,13 +142,13 @@ void saveFromSimulation(Program& program) {
                                  }};
     if (const auto bad = unwritableValue(rescaled)) {
         state = before;
-        refuseUnwritable(program, *bad);
+        refuseUnwritable(console, *bad);
         return;
     }
-    const FileResult saved = saveSystem(program.platform.files(), state.systemName, rescaled);
+    const Result<> saved = saveSystem(files, state.systemName, rescaled);
     if (!saved.ok) {
         state = before;
-        fileErrorReport(program, saved.reason);
+        fileErrorReport(console, saved.reason);
         return;
     }
     console.printLine("SAVED.");
@@ -165,21 +164,19 @@ void adoptLoadedSystem(Model& model, LoadedSystem&& system, const std::string& n
     model.tableExists = true;
     model.snapshotCount = model.bodyCount;
     model.reallocateSnapshot(model.snapshotCount);
-    const std::size_t n = std::min(walkLength(model.bodyCount), model.bodies.length());
+    const std::size_t n = walkBound(model);
     for (std::size_t i = 1; i <= n; ++i) model.capture(i);
 }
 
 namespace {
 
-void loadFrom(Program& program, const std::string& path) {
-    Console& console = program.console;
-    Model& model = program.model;
-    ReadOutcome outcome = loadSystemFile(program.platform.files(), path);
+void loadFrom(Console& console, Model& model, FileLayer& files, const std::string& path) {
+    Result<LoadedSystem> outcome = loadSystemFile(files, path);
     if (!outcome.ok) {
-        fileErrorReport(program, outcome.reason);
+        fileErrorReport(console, outcome.reason);
         return;
     }
-    adoptLoadedSystem(model, std::move(outcome.system), path);
+    adoptLoadedSystem(model, std::move(outcome.value), path);
     console.printLine("LOADED.");
     console.askText("Hit [ENTER] to continue");
     model.state.currentBody = 1;
@@ -187,19 +184,17 @@ void loadFrom(Program& program, const std::string& path) {
 
 }  // namespace
 
-void loadSystem(Program& program) {
-    Console& console = program.console;
+void loadSystem(Console& console, Model& model, FileLayer& files) {
     console.printLine("The name of your system");
-    loadFrom(program, console.askText("Please include path and extension"));
+    loadFrom(console, model, files, console.askText("Please include path and extension"));
 }
 
-void loadSystemAtStart(Program& program, const std::string& path) {
-    Console& console = program.console;
+void loadSystemAtStart(Console& console, Model& model, FileLayer& files, const std::string& path) {
     console.printLine("The name of your system");
     console.printText("Please include path and extension? ");
     console.screen().write(path);  // wraps as typed characters do
     console.screen().endLine();
-    loadFrom(program, path);
+    loadFrom(console, model, files, path);
 }
 
 }  // namespace vantorel

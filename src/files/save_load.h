@@ -9,21 +9,21 @@
 
 namespace vantorel {
 
-class Program;
+class Console;
 
-void saveFromMenu(Program& program);
+void saveFromMenu(Console& console, Model& model, FileLayer& files);
 // The run-time save: the file receives the bodies rescaled by 1 / recommended scale;
 // the bodies in memory are left as they are.
-void saveFromSimulation(Program& program);
-void loadSystem(Program& program);
+void saveFromSimulation(Console& console, Model& model, FileLayer& files);
+void loadSystem(Console& console, Model& model, FileLayer& files);
 // Load of a path given on the command line: the same dialogue, reader and messages,
 // with the path shown as though it had been typed.
-void loadSystemAtStart(Program& program, const std::string& path);
+void loadSystemAtStart(Console& console, Model& model, FileLayer& files, const std::string& path);
 
 // The file operations under the commands, without dialogue.
-FileResult saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system);
-FileResult saveSystem(FileLayer& files, const std::string& path, const Model& model);
-ReadOutcome loadSystemFile(FileLayer& files, const std::string& path);
+Result<> saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system);
+Result<> saveSystem(FileLayer& files, const std::string& path, const Model& model);
+Result<LoadedSystem> loadSystemFile(FileLayer& files, const std::string& path);
 
 // Makes a system that was read whole the one in memory, named `name`, and captures
 // every body of it as the reset snapshot.

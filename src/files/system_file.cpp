@@ -76,11 +76,14 @@ public:
 
     explicit FieldReader(ByteSource& source) : source_(source) {}
 
+    // What follows a field: another field, whose separator is consumed with it, or
+    // nothing, so that not a byte past the one that ended the field is read.
+    enum class Then { anotherField, nothing };
+
     // Collects one field into `text`: `ended` when the data ends before the field
     // starts, `tooLong` when the field with the spaces before and after it takes
-    // more than maxFieldBytes. Without consumeSeparator nothing past the byte that
-    // ended it is read.
-    Field readField(std::string& text, bool consumeSeparator) {
+    // more than maxFieldBytes.
+    Field readField(std::string& text, Then then) {
         consumed_ = 0;
         int c = get();
         while (c == ' ') c = get();
@@ -94,7 +97,7 @@ public:
         }
         if (c == tooLong) return Field::tooLong;
 
-        if (consumeSeparator) consumeAfter(c);
+        if (then == Then::anotherField) consumeAfter(c);
         return consumed_ > maxFieldBytes ? Field::tooLong : Field::read;
     }
 
@@ -229,21 +232,24 @@ std::optional<std::string> unwritableValue(const SystemToWrite& system) {
 
 std::optional<std::string> unwritableValue(const Model& model) { return unwritableValue(systemAsStored(model)); }
 
-ReadOutcome readSystemFile(ByteSource& source) {
-    ReadOutcome outcome;
+Result<LoadedSystem> readSystemFile(ByteSource& source) {
+    LoadedSystem system;
+    std::string reason;
     FieldReader reader(source);
     std::string text;
     std::size_t fieldNumber = 0;
 
+    // A failure keeps the bodies read whole before it.
+    auto failed = [&] { return Result<LoadedSystem>(failure(reason), std::move(system)); };
     auto fail = [&](const std::string& what) {
-        outcome.ok = false;
-        outcome.reason = what;
+        reason = what;
         return false;
     };
-    auto readNumber = [&](float& value, bool last) {
+    using Then = FieldReader::Then;
+    auto readNumber = [&](float& value, Then then) {
         ++fieldNumber;
         const std::string where = std::to_string(fieldNumber);
-        switch (reader.readField(text, !last)) {
+        switch (reader.readField(text, then)) {
         case FieldReader::Field::read:
             break;
         case FieldReader::Field::ended:
@@ -266,26 +272,27 @@ ReadOutcome readSystemFile(ByteSource& source) {
         return fail("Unreadable number in field " + where);
     };
 
-    LoadedSystem& system = outcome.system;
-    if (!readNumber(system.bodyCount, false)) return outcome;
+    if (!readNumber(system.bodyCount, Then::anotherField)) return failed();
     // Whether the scale is the last field depends on the count; a count that walks
     // no bodies (below 1, or refused below) makes it so.
     const bool countWalksBodies = system.bodyCount >= 1.0f;
-    if (!readNumber(system.recommendedScale, !countWalksBodies)) return outcome;
+    if (!readNumber(system.recommendedScale, countWalksBodies ? Then::anotherField : Then::nothing)) {
+        return failed();
+    }
 
     // The count is checked where the table would be allocated for it.
     if (!std::isfinite(system.bodyCount)) {
         fail("The object count is not a valid number");
-        return outcome;
+        return failed();
     }
     const double roundedCount = std::nearbyint(static_cast<double>(system.bodyCount));
     if (roundedCount < 0.0) {
         fail("Negative object count");
-        return outcome;
+        return failed();
     }
     if (roundedCount > static_cast<double>(maxBodyCount)) {
         fail("Too many objects: at most " + std::to_string(static_cast<long>(maxBodyCount)));
-        return outcome;
+        return failed();
     }
 
     const std::size_t n = walkLength(system.bodyCount);
@@ -295,13 +302,13 @@ ReadOutcome readSystemFile(ByteSource& source) {
         // A body joins the table whole, so the six columns always have one length.
         std::array<float, fieldsPerBody> numbers{};
         for (std::size_t f = 0; f < fieldsPerBody; ++f) {
-            if (!readNumber(numbers[f], k + 1 == n && f + 1 == fieldsPerBody)) return outcome;
+            const bool last = k + 1 == n && f + 1 == fieldsPerBody;
+            if (!readNumber(numbers[f], last ? Then::nothing : Then::anotherField)) return failed();
         }
         for (std::size_t f = 0; f < fieldsPerBody; ++f) (table.*(bodyFields[f].column)).push_back(numbers[f]);
     }
 
-    outcome.ok = true;
-    return outcome;
+    return system;
 }
 
 }  // namespace vantorel

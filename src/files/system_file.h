@@ -12,6 +12,7 @@
 
 #include "model/model.h"
 #include "platform/files.h"
+#include "platform/result.h"
 
 namespace vantorel {
 
@@ -65,14 +66,9 @@ struct LoadedSystem {
     BodyTable bodies;  // length walkLength(bodyCount)
 };
 
-struct ReadOutcome {
-    bool ok = false;
-    std::string reason;  // when not ok, e.g. "Number too large in field 7"
-    LoadedSystem system;
-};
-
-// Reads the count, the scale and the bodies' fields. Storage grows with what the
+// Reads the count, the scale and the bodies' fields; the reason of a failure names
+// the field, e.g. "Number too large in field 7". Storage grows with what the
 // file actually holds, so a short file claiming a huge count costs little memory.
-ReadOutcome readSystemFile(ByteSource& source);
+Result<LoadedSystem> readSystemFile(ByteSource& source);
 
 }  // namespace vantorel

@@ -5,26 +5,28 @@
 #include <string>
 
 #include "shell/number_format.h"
-#include "shell/program.h"
+#include "shell/session.h"
 
 namespace vantorel {
 
 namespace {
 
+// Whether a generated system may hold bodies of negative mass.
+enum class Masses { positiveOnly, mayBeNegative };
+
 // Asks until the answer is a count from 0 up to `largest`.
-float askCount(Program& program, const char* prompt, float largest) {
+float askCount(Console& console, const char* prompt, float largest) {
     for (;;) {
-        const float count = program.console.askNumber(prompt);
+        const float count = console.askNumber(prompt);
         if (count >= 0 && count <= largest) return count;
-        program.console.printLine("Please type a number from 0 to" + numberText(largest) + ".");
+        console.printLine("Please type a number from 0 to" + numberText(largest) + ".");
     }
 }
 
-void pause(Program& program) { program.console.askText("Hit [ENTER] to continue"); }
+void pause(Console& console) { console.askText("Hit [ENTER] to continue"); }
 
-void enterExplicitBody(Program& program, std::size_t i) {
-    Console& console = program.console;
-    BodyTable& b = program.model.bodies;
+void enterExplicitBody(Console& console, Model& model, std::size_t i) {
+    BodyTable& b = model.bodies;
     const std::size_t k = i - 1;
     console.printLine();
     console.printText(" OBJECT NUMBER ");
@@ -35,33 +37,32 @@ void enterExplicitBody(Program& program, std::size_t i) {
     b.y[k] = console.askNumber("y");
     b.speed[k] = console.askNumber("velocity magnitude");
     b.heading[k] = reduceHeading(console.askNumber("velocity vector (angle from verticle)"));
-    program.model.capture(i);
+    model.capture(i);
 }
 
-void generateBody(Program& program, std::size_t i, bool negativeMasses) {
-    Random& random = program.random;
-    BodyTable& b = program.model.bodies;
+void generateBody(Random& random, Model& model, std::size_t i, Masses masses) {
+    BodyTable& b = model.bodies;
     const std::size_t k = i - 1;
     b.radius[k] = static_cast<float>(random.uniform() * 40);
     b.mass[k] = static_cast<float>(std::floor(random.uniform() * 10000000000.0) - 5000000000.0);
-    if (!negativeMasses) b.mass[k] = static_cast<float>(std::floor(random.uniform() * 10000000000.0));
+    if (masses == Masses::positiveOnly) b.mass[k] = static_cast<float>(std::floor(random.uniform() * 10000000000.0));
     b.x[k] = static_cast<float>(std::floor(random.uniform() * 1000) - 500);
     b.y[k] = static_cast<float>(std::floor(random.uniform() * 1000) - 500);
     b.speed[k] = static_cast<float>(random.uniform() * 5);
     b.heading[k] = reduceHeading(static_cast<float>(std::floor(random.uniform() * 359) + 1));
-    program.model.capture(i);
+    model.capture(i);
 }
 
 // The focus number typed at the end of explicit entry: 0 (no system yet) or a body.
-float askFocus(Program& program) {
-    const std::size_t length = walkLength(program.model.bodyCount);
+float askFocus(Console& console, const Model& model) {
+    const std::size_t length = walkLength(model.bodyCount);
     for (;;) {
-        const float focus = program.console.askNumber("Focus object number");
+        const float focus = console.askNumber("Focus object number");
         if (focus == 0 || selectBody(focus, length) != 0) return focus;
         if (length == 0) {
-            program.console.printLine("There are no objects: type 0.");
+            console.printLine("There are no objects: type 0.");
         } else {
-            program.console.printLine("Please type 0 or an object number from 1 to" +
+            console.printLine("Please type 0 or an object number from 1 to" +
                                       numberText(static_cast<float>(length)) + ".");
         }
     }
@@ -76,31 +77,31 @@ float reduceHeading(float heading) {
     return r == 0 ? 360.0f : r;
 }
 
-void newSystem(Program& program) {
-    Model& model = program.model;
-    Console& console = program.console;
+void newSystem(Session& session) {
+    Model& model = session.model;
+    Console& console = session.console;
     if (model.tableExists) {
         console.printLine("A system is in memory already: Load replaces it, or Exit and start again.");
-        pause(program);
+        pause(console);
         return;
     }
     const std::string kind = console.askText("Explicit data or Computer generated data (e/c)");
-    model.bodyCount = askCount(program, "number of objects", maxBodyCount);
+    model.bodyCount = askCount(console, "number of objects", maxBodyCount);
     model.create();
     const std::size_t n = walkLength(model.bodyCount);
 
     if (kind != "c" && kind != "C") {
-        for (std::size_t i = 1; i <= n; ++i) enterExplicitBody(program, i);
-        model.state.currentBody = askFocus(program);
+        for (std::size_t i = 1; i <= n; ++i) enterExplicitBody(console, model, i);
+        model.state.currentBody = askFocus(console, model);
         return;
     }
 
     const std::string negative = console.askText("May some objects have negative mass?");
-    const bool negativeMasses = negative == "y" || negative == "Y";
-    program.seedRandom();
-    for (std::size_t i = 1; i <= n; ++i) generateBody(program, i, negativeMasses);
+    const Masses masses = negative == "y" || negative == "Y" ? Masses::mayBeNegative : Masses::positiveOnly;
+    session.seedRandom();
+    for (std::size_t i = 1; i <= n; ++i) generateBody(session.random, model, i, masses);
 
-    double focus = std::floor(program.random.uniform() * static_cast<double>(model.bodyCount)) + 1;
+    double focus = std::floor(session.random.uniform() * static_cast<double>(model.bodyCount)) + 1;
     if (focus > model.bodyCount) focus = model.bodyCount;
     model.state.currentBody = static_cast<float>(focus);
     // After the capture: a Reset gives the focus body its mass as drawn.
@@ -110,11 +111,9 @@ void newSystem(Program& program) {
     console.printLine("OBJECTS CREATED.");
 }
 
-void addBodies(Program& program) {
-    Model& model = program.model;
-    Console& console = program.console;
+void addBodies(Console& console, Model& model) {
     const float n = model.bodyCount;
-    const float k = askCount(program, "How many objects to add", maxBodyCount - std::max(n, 0.0f));
+    const float k = askCount(console, "How many objects to add", maxBodyCount - std::max(n, 0.0f));
     if (k == 0) return;
     const float total = static_cast<float>(static_cast<double>(n) + k);
 
@@ -141,9 +140,7 @@ void addBodies(Program& program) {
     model.bodyCount = total;
 }
 
-void viewChangeSystem(Program& program) {
-    Model& model = program.model;
-    Console& console = program.console;
+void viewChangeSystem(Console& console, Model& model) {
     console.clearScreen();
     console.printText(" SYSTEM: ");
     console.printLine(model.state.systemName);
@@ -152,7 +149,7 @@ void viewChangeSystem(Program& program) {
     console.printText(" SCALE: ");
     console.printNumber(model.state.recommendedScale, Ending::endOfLine);
 
-    const std::size_t n = std::min(walkLength(model.bodyCount), model.bodies.length());
+    const std::size_t n = walkBound(model);
     for (std::size_t i = 1; i <= n; ++i) {
         const std::size_t k = i - 1;
         BodyTable& b = model.bodies;

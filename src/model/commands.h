@@ -3,12 +3,15 @@
 
 namespace vantorel {
 
-class Program;
+class Console;
+class Session;
+struct Model;
 
-void newSystem(Program& program);
+// Needs the session for the random generator and its seeding.
+void newSystem(Session& session);
 // Used by the main menu and by the run-time menu.
-void addBodies(Program& program);
-void viewChangeSystem(Program& program);
+void addBodies(Console& console, Model& model);
+void viewChangeSystem(Console& console, Model& model);
 
 // The heading reduction of typed-in and generated bodies: a heading above 360 becomes
 // its remainder after division by 360, or 360 when that is 0 (725 -> 5, 720 -> 360).

@@ -1,6 +1,9 @@
 #include "model/model.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "platform/check.h"
 
 namespace vantorel {
 
@@ -9,6 +12,8 @@ std::size_t walkLength(float count) {
     if (count > maxBodyCount) count = maxBodyCount;
     return static_cast<std::size_t>(std::floor(count));
 }
+
+std::size_t walkBound(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
 
 std::size_t selectBody(float number, std::size_t length) {
     if (!std::isfinite(number)) return 0;
@@ -31,11 +36,13 @@ void BodyTable::release() {
 }
 
 Body BodyTable::body(std::size_t number) const {
+    VANTOREL_CHECK(number >= 1 && number <= length());
     const std::size_t k = number - 1;
     return Body{x[k], y[k], speed[k], heading[k], radius[k], mass[k]};
 }
 
 void BodyTable::setBody(std::size_t number, const Body& b) {
+    VANTOREL_CHECK(number >= 1 && number <= length());
     const std::size_t k = number - 1;
     x[k] = b.x;
     y[k] = b.y;

@@ -17,6 +17,12 @@ inline constexpr float maxBodyCount = 10000000.0f;
 // clamped to maxBodyCount so that nothing downstream can be asked for more.
 std::size_t walkLength(float count);
 
+struct Model;
+
+// Bodies a walk over the table visits now: walkLength(bodyCount), never more than the
+// table holds. Every walk over the bodies uses it, but the tick's (see tickLimit).
+std::size_t walkBound(const Model& model);
+
 // Body number selected by `number`: rounded to the nearest whole number, halves to
 // even; 0 when that is below 1, above `length`, or `number` is not finite.
 std::size_t selectBody(float number, std::size_t length);
@@ -41,6 +47,7 @@ struct BodyTable {
     // Storage for bodies 1..n with every field 0; the old contents are gone.
     void reallocate(std::size_t n);
     void release();
+    // Body `number`, 1 to length(); any other number is a programming error (checked).
     Body body(std::size_t number) const;
     void setBody(std::size_t number, const Body& b);
 };

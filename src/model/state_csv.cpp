@@ -18,7 +18,7 @@ void writeStateHeader(std::ostream& out) { out << "tick,scale,body,x,y,speed,hea
 
 void writeStateRows(const Model& model, std::ostream& out) {
     const BodyTable& b = model.bodies;
-    const std::size_t n = std::min(walkLength(model.bodyCount), b.length());
+    const std::size_t n = walkBound(model);
     const std::string prefix = csvNumber(model.state.tickCount) + ',' + csvNumber(model.state.scale) + ',';
     for (std::size_t k = 0; k < n; ++k) {
         out << prefix << k + 1 << ',' << csvNumber(b.x[k]) << ',' << csvNumber(b.y[k]) << ','

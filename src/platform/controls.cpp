@@ -246,12 +246,11 @@ std::string Controls::freshPath(std::string_view extension) {
 
 void Controls::screenshot() {
     const std::string path = freshPath("png");
-    std::string error;
-    if (writePng(screen_, path, error)) {
+    if (const Result<> written = writePng(screen_, path); written.ok) {
         const auto slash = path.rfind('/');
         notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
     } else {
-        notify("Screenshot failed: " + error);
+        notify("Screenshot failed: " + written.reason);
     }
 }
 

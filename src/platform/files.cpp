@@ -104,13 +104,13 @@ int FileLayer::listDirectory(const std::string& dir, std::vector<std::string>& n
 int FileLayer::openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 ssize_t FileLayer::read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
 
-OpenResult openForReading(FileLayer& layer, const std::string& path) {
-    if (path.empty()) return OpenResult{-1, "No file name given"};
+Result<int> openForReading(FileLayer& layer, const std::string& path) {
+    if (path.empty()) return failure("No file name given");
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return OpenResult{-1, std::strerror(EISDIR)};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return failure(std::strerror(EISDIR));
     const int fd = layer.openForReading(path);
-    if (fd < 0) return OpenResult{-1, std::strerror(errno)};
-    return OpenResult{fd, {}};
+    if (fd < 0) return failure(std::strerror(errno));
+    return fd;
 }
 
 }  // namespace vantorel

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace vantorel {
 
 class FileLayer {
@@ -58,11 +60,6 @@ public:
     virtual ssize_t read(int fd, char* buffer, std::size_t n);
 };
 
-struct FileResult {
-    bool ok = true;
-    std::string reason;  // the system's words when not ok, e.g. "Permission denied"
-};
-
 // Where the bytes of a file go while it is written. put() returns false, with errno
 // set, once they can no longer be written; nothing more is taken after that.
 class ByteSink {
@@ -78,21 +75,17 @@ public:
 // blocks to a temporary file beside that file, are flushed to disk, and the temporary
 // is renamed over it, so an old file is either replaced whole or left untouched; the
 // new file keeps the old one's mode, and its owner where that may be set.
-// Refused: a directory, anything that is not a regular file (a device, FIFO or
+// Reasons are the system's words, e.g. "Permission denied". Refused: a directory, anything that is not a regular file (a device, FIFO or
 // socket is never even opened), a write-protected file (no write permission bit, or
 // not writable by this user). No temporary file is left behind on failure, nor by a
 // save that is killed where the file system has unnamed temporary files; elsewhere
 // a named temporary is locked while it is written, and a later save into the same
 // folder removes those whose lock it can take.
-FileResult replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
-FileResult replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
+Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
+Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 
-// Opens `path` for reading; fd is -1 and reason set on failure (a directory counts
-// as a failure).
-struct OpenResult {
-    int fd = -1;
-    std::string reason;
-};
-OpenResult openForReading(FileLayer& layer, const std::string& path);
+// Opens `path` for reading: the descriptor, or why not (a directory counts as a
+// failure). Reasons are the system's words, e.g. "Permission denied".
+Result<int> openForReading(FileLayer& layer, const std::string& path);
 
 }  // namespace vantorel

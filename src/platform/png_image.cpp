@@ -59,12 +59,9 @@ bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
 
 }  // namespace
 
-bool writePng(const Framebuffer& fb, const std::string& path, std::string& error) {
+Result<> writePng(const Framebuffer& fb, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
     PngErrors errors;
     bool ok = writeImage(file, fb, errors);
     if (std::fclose(file) != 0 && ok) {
@@ -72,10 +69,10 @@ bool writePng(const Framebuffer& fb, const std::string& path, std::string& error
         errors.message = std::strerror(errno);
     }
     if (!ok) {
-        error = "cannot write " + path + ": " + errors.message;
         std::remove(path.c_str());
+        return failure("cannot write " + path + ": " + errors.message);
     }
-    return ok;
+    return Done{};
 }
 
 }  // namespace vantorel

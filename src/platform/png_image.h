@@ -4,12 +4,13 @@
 #include <string>
 
 #include "platform/framebuffer.h"
+#include "platform/result.h"
 
 namespace vantorel {
 
 // Writes the screen as a 640 x 480 PNG with an 8-bit palette holding the 16 PC
-// colours, so every pixel keeps its palette index. False, with a message in `error`,
-// when the file cannot be created or written; a partly written file is removed.
-bool writePng(const Framebuffer& fb, const std::string& path, std::string& error);
+// colours, so every pixel keeps its palette index. Fails, with a message naming the
+// path, when the file cannot be created or written; a partly written file is removed.
+Result<> writePng(const Framebuffer& fb, const std::string& path);
 
 }  // namespace vantorel

@@ -39,7 +39,7 @@ constexpr int linkHops = 40;
 
 const char* const notRegular = "Not a regular file";
 
-FileResult failure(int error) { return FileResult{false, std::strerror(error)}; }
+Failure systemFailure(int error) { return failure(std::strerror(error)); }
 
 std::string directoryOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -56,11 +56,11 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 // A folder that refuses a new file says so, rather than leaving the user to think the
 // file itself is protected.
-FileResult cannotCreateIn(const std::string& dir, int error) {
+Failure cannotCreateIn(const std::string& dir, int error) {
     if (error == EACCES || error == EPERM) {
-        return FileResult{false, "cannot create a file in " + dir + ": " + std::strerror(error)};
+        return failure("cannot create a file in " + dir + ": " + std::strerror(error));
     }
-    return failure(error);
+    return systemFailure(error);
 }
 
 bool isTemporaryName(std::string_view name) {
@@ -151,12 +151,12 @@ std::optional<std::string> realPathOf(FileLayer& layer, int fd, const std::strin
 // decides where a symbolic link leads and whether it may be followed, and learns
 // where the real file is. What is there already and is not a regular file is never
 // opened: opening a device can act on it.
-std::optional<FileResult> openTarget(FileLayer& layer, const std::string& path, Target& target) {
+std::optional<Failure> openTarget(FileLayer& layer, const std::string& path, Target& target) {
     struct stat before {};
     int beforeError = 0;
     if (layer.status(path, before) == 0) {
-        if (S_ISDIR(before.st_mode)) return failure(EISDIR);
-        if (!S_ISREG(before.st_mode)) return FileResult{false, notRegular};
+        if (S_ISDIR(before.st_mode)) return systemFailure(EISDIR);
+        if (!S_ISREG(before.st_mode)) return failure(notRegular);
     } else {
         beforeError = errno;
     }
@@ -165,9 +165,9 @@ std::optional<FileResult> openTarget(FileLayer& layer, const std::string& path, 
     if (fd < 0) {
         const int error = errno;
         if (beforeError == ENOENT) return cannotCreateIn(folderForNewFile(layer, path), error);
-        return failure(error);
+        return systemFailure(error);
     }
-    auto refuse = [&](FileResult result) {
+    auto refuse = [&](Failure result) {
         layer.close(fd);
         return result;
     };
@@ -180,20 +180,20 @@ std::optional<FileResult> openTarget(FileLayer& layer, const std::string& path, 
             S_ISREG(there.st_mode) && there.st_size == 0) {
             layer.unlink(made);
         }
-        return refuse(failure(error));
+        return refuse(systemFailure(error));
     }
-    if (!S_ISREG(target.info.st_mode)) return refuse(FileResult{false, notRegular});
+    if (!S_ISREG(target.info.st_mode)) return refuse(failure(notRegular));
     // Only a file that was missing a moment ago counts as made here; anything else
     // is never removed by a failed save.
     target.created = beforeError == ENOENT;
     // Root may write anything, so the permission bits themselves are checked too: a
     // file without any write bit is write-protected for everyone.
-    if (!target.created && (target.info.st_mode & 0222) == 0) return refuse(failure(EACCES));
+    if (!target.created && (target.info.st_mode & 0222) == 0) return refuse(systemFailure(EACCES));
 
     int error = ESTALE;
     const std::optional<std::string> real = realPathOf(layer, fd, path, target.info, error);
     layer.close(fd);
-    if (!real) return failure(error);
+    if (!real) return systemFailure(error);
     target.path = *real;
     target.folder = directoryOf(target.path);
     // The place is known now, and the empty file made to learn it goes again at once,
@@ -234,7 +234,7 @@ struct Temporary {
 
 // A named temporary in `dir`, locked. Between its making and its locking a later
 // save may have found it unlocked and removed it as stale: then it is made again.
-std::optional<FileResult> createNamedTemporary(FileLayer& layer, const std::string& dir, Temporary& temporary) {
+std::optional<Failure> createNamedTemporary(FileLayer& layer, const std::string& dir, Temporary& temporary) {
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
         std::string name = inDirectory(dir, std::string(temporaryPrefix) + "XXXXXX");
         const int fd = layer.createTemporary(name);
@@ -244,7 +244,7 @@ std::optional<FileResult> createNamedTemporary(FileLayer& layer, const std::stri
         auto giveUp = [&](int error, bool removeIt) {
             if (removeIt) layer.unlink(name);
             layer.close(fd);
-            return failure(error);
+            return systemFailure(error);
         };
         if (layer.lock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int error = errno;
@@ -266,12 +266,12 @@ std::optional<FileResult> createNamedTemporary(FileLayer& layer, const std::stri
         // Gone, or the name is another's now: it was removed before the lock was taken.
         layer.close(fd);
     }
-    return failure(EEXIST);
+    return systemFailure(EEXIST);
 }
 
 // A temporary beside the target: without a name where the file system allows, so
 // that a killed save leaves nothing; else named and locked.
-std::optional<FileResult> createTemporaryIn(FileLayer& layer, const std::string& dir, Temporary& temporary) {
+std::optional<Failure> createTemporaryIn(FileLayer& layer, const std::string& dir, Temporary& temporary) {
     const int fd = layer.createUnnamedTemporary(dir);
     if (fd < 0) {
         if (errno == EOPNOTSUPP) return createNamedTemporary(layer, dir, temporary);
@@ -283,7 +283,7 @@ std::optional<FileResult> createTemporaryIn(FileLayer& layer, const std::string&
         const int error = errno;
         layer.close(fd);
         temporary.fd = -1;
-        return failure(error);
+        return systemFailure(error);
     }
     return std::nullopt;
 }
@@ -353,8 +353,8 @@ private:
 
 }  // namespace
 
-FileResult replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes) {
-    if (path.empty()) return FileResult{false, "No file name given"};
+Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes) {
+    if (path.empty()) return failure("No file name given");
 
     Target target;
     if (const auto refused = openTarget(layer, path, target)) return *refused;
@@ -370,7 +370,7 @@ FileResult replaceFile(FileLayer& layer, const std::string& path, const std::fun
         if (!temporary.name.empty()) layer.unlink(temporary.name);
         if (temporary.lockFd >= 0) layer.close(temporary.lockFd);
         forgetCreated(layer, target);
-        return failure(error);
+        return systemFailure(error);
     };
 
     BlockSink sink(layer, temporary.fd);
@@ -393,10 +393,10 @@ FileResult replaceFile(FileLayer& layer, const std::string& path, const std::fun
     if (temporary.name.empty() && nameTemporary(layer, target.folder, temporary) != 0) return abandon(errno);
     if (layer.rename(temporary.name, target.path) != 0) return abandon(errno);
     layer.close(temporary.lockFd);
-    return FileResult{};
+    return Done{};
 }
 
-FileResult replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes) {
+Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes) {
     return replaceFile(layer, path, [bytes](ByteSink& sink) { return sink.put(bytes); });
 }
 

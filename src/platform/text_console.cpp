@@ -6,7 +6,7 @@ void TextConsole::clearGrid() {
     for (auto& line : grid_) line.fill(' ');
 }
 
-void TextConsole::nextRow(bool transcribe) {
+void TextConsole::nextRow(Copy copy) {
     column_ = 0;
     if (row_ + 1 < consoleRows) {
         ++row_;
@@ -15,22 +15,22 @@ void TextConsole::nextRow(bool transcribe) {
         for (int r = 1; r < consoleRows; ++r) grid_[r - 1] = grid_[r];
         grid_[consoleRows - 1].fill(' ');
     }
-    if (transcribe && transcript_) transcript_->put('\n');
+    if (copy == Copy::toTranscript && transcript_) transcript_->put('\n');
 }
 
-void TextConsole::put(unsigned char ch, bool transcribe) {
-    if (column_ >= consoleColumns) nextRow(transcribe);
+void TextConsole::put(unsigned char ch, Copy copy) {
+    if (column_ >= consoleColumns) nextRow(copy);
     grid_[row_][column_] = ch;
     screen_.glyph(column_, row_, ch, foregroundColour);
     ++column_;
-    if (transcribe && transcript_) transcript_->put(static_cast<char>(ch));
+    if (copy == Copy::toTranscript && transcript_) transcript_->put(static_cast<char>(ch));
 }
 
 void TextConsole::write(std::string_view text) {
-    for (const char c : text) put(static_cast<unsigned char>(c), true);
+    for (const char c : text) put(static_cast<unsigned char>(c), Copy::toTranscript);
 }
 
-void TextConsole::endLine() { nextRow(true); }
+void TextConsole::endLine() { nextRow(Copy::toTranscript); }
 
 void TextConsole::clear() {
     screen_.clear();
@@ -44,7 +44,7 @@ void TextConsole::bell() {
     if (transcript_) transcript_->put('\a');
 }
 
-void TextConsole::echo(unsigned char ch) { put(ch, false); }
+void TextConsole::echo(unsigned char ch) { put(ch, Copy::screenOnly); }
 
 void TextConsole::unecho() {
     if (column_ == 0) {

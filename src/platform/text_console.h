@@ -43,8 +43,10 @@ public:
     std::string gridText() const;
 
 private:
-    void put(unsigned char ch, bool transcribe);
-    void nextRow(bool transcribe);
+    // Whether what is shown goes into the transcript too (not the echo of a line being typed).
+    enum class Copy { toTranscript, screenOnly };
+    void put(unsigned char ch, Copy copy);
+    void nextRow(Copy copy);
     void clearGrid();
 
     Framebuffer& screen_;

@@ -1,6 +1,6 @@
 #include "sim/environment.h"
 
-#include "shell/program.h"
+#include "shell/session.h"
 #include "sim/kernel.h"
 #include "sim/tick.h"
 
@@ -10,32 +10,29 @@ namespace {
 
 // Drawing and keys of the interactive loop.
 struct ScreenHooks {
-    Program& program;
+    Session& session;
 
-    void clearScreen() { program.console.clearScreen(); }
+    void clearScreen() { session.console.clearScreen(); }
     void circle(float x, float y, float radius, float colour) {
-        program.screen.circle(x, y, radius, paletteIndex(colour));
+        session.screen.circle(x, y, radius, paletteIndex(colour));
     }
     void fieldLine(std::size_t from, std::size_t to) {
         if (from == 0 || to == 0) return;
-        const BodyTable& b = program.model.bodies;
-        program.screen.line(b.x[from - 1], b.y[from - 1], b.x[to - 1], b.y[to - 1],
-                            paletteIndex(program.model.state.fieldLineColour));
+        const BodyTable& b = session.model.bodies;
+        session.screen.line(b.x[from - 1], b.y[from - 1], b.x[to - 1], b.y[to - 1],
+                            paletteIndex(session.model.state.fieldLineColour));
     }
     bool poll() {
-        const auto key = program.platform.pollKey();
+        const auto key = session.platform.pollKey();
         if (!key || key->kind != KeyKind::character || key->ch != ' ') return false;
-        return runTimeMenu(program) == MenuOutcome::newTick;
+        return runTimeMenu(session) == MenuOutcome::newTick;
     }
 };
 
 }  // namespace
 
-void scalePrompt(Program& program) {
-    Console& console = program.console;
-    Model& model = program.model;
+void scalePrompt(Console& console, Framebuffer& screen, Model& model) {
     ProgramState& state = model.state;
-    Framebuffer& screen = program.screen;
     for (;;) {
         console.printLine();
         console.printLine("  Enter your scale");
@@ -64,38 +61,37 @@ void scalePrompt(Program& program) {
         const std::string answer = console.askText("      is this ok? (y/n)");
         if (answer != "n" && answer != "N") break;
     }
-    state.scale = static_cast<float>(static_cast<double>(state.zoomFactor) * state.scale);
-    rescaleAboutCentre(model, state.zoomFactor);
+    applyZoom(model, state.zoomFactor);
     console.clearScreen();
 }
 
-void rezoomAfterReset(Program& program) {
-    program.console.printLine(" SYSTEM RESET. REZOOMING...");
-    program.model.state.scale = 1;
-    scalePrompt(program);
+void rezoomAfterReset(Console& console, Framebuffer& screen, Model& model) {
+    console.printLine(" SYSTEM RESET. REZOOMING...");
+    model.state.scale = 1;
+    scalePrompt(console, screen, model);
 }
 
-void enterEnvironment(Program& program) {
-    const std::string answer = program.console.askText("Center current object? (y/n)");
-    setUpViewBox(program.model.state, answer.c_str());
-    scalePrompt(program);
-    program.classroom.enter();
-    tickLoop(program);
+void enterEnvironment(Session& session) {
+    const std::string answer = session.console.askText("Center current object? (y/n)");
+    setUpViewBox(session.model.state, answer.c_str());
+    scalePrompt(session.console, session.screen, session.model);
+    session.classroom.enter();
+    tickLoop(session);
 }
 
 // Between ticks the classroom controls may hold the loop (pause, one step at a time)
 // and keep it to the tick-rate cap; within a tick nothing of theirs runs.
-void tickLoop(Program& program) {
-    ScreenHooks hooks{program};
-    Classroom& classroom = program.classroom;
+void tickLoop(Session& session) {
+    ScreenHooks hooks{session};
+    Classroom& classroom = session.classroom;
     for (;;) {
         classroom.beforeTick();
-        if (!runTick(program.model, hooks)) {  // Reset: a new tick begins
+        if (!runTick(session.model, hooks)) {  // Reset: a new tick begins
             classroom.reset();
             continue;
         }
         classroom.afterTick();
-        program.platform.tickCompleted();
+        session.platform.tickCompleted();
         classroom.keepToCap();
     }
 }

@@ -4,14 +4,19 @@
 
 namespace vantorel {
 
-class Program;
+class Console;
+class Framebuffer;
+class Session;
+struct Model;
 
-[[noreturn]] void enterEnvironment(Program& program);
-[[noreturn]] void tickLoop(Program& program);
-void scalePrompt(Program& program);
-void rezoomAfterReset(Program& program);
+[[noreturn]] void enterEnvironment(Session& session);
+[[noreturn]] void tickLoop(Session& session);
+// Asks for a zoom factor, shows where the present screen's edges will lie, and once
+// the factor is accepted applies it (applyZoom) and clears the screen.
+void scalePrompt(Console& console, Framebuffer& screen, Model& model);
+void rezoomAfterReset(Console& console, Framebuffer& screen, Model& model);
 
 enum class MenuOutcome { goOn, newTick };
-MenuOutcome runTimeMenu(Program& program);
+MenuOutcome runTimeMenu(Session& session);
 
 }  // namespace vantorel

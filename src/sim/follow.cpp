@@ -21,15 +21,15 @@ void setUpViewBox(ProgramState& state, const char* answer) {
 }
 
 // The snapshot is left alone: Reset brings back positions that never saw a shift.
-void shiftSystem(Model& model, bool alongX, float amount) {
-    std::vector<float>& axis = alongX ? model.bodies.x : model.bodies.y;
-    const std::size_t n = detail::walkBound(model);
-    for (std::size_t k = 0; k < n; ++k) axis[k] = static_cast<float>(wide(axis[k]) + amount);
-    model.state.viewShift.add(alongX, amount, model.state.scale);
+void shiftSystem(Model& model, Axis axis, float amount) {
+    std::vector<float>& values = axis == Axis::x ? model.bodies.x : model.bodies.y;
+    const std::size_t n = walkBound(model);
+    for (std::size_t k = 0; k < n; ++k) values[k] = static_cast<float>(wide(values[k]) + amount);
+    model.state.viewShift.add(axis == Axis::x, amount, model.state.scale);
 }
 
 int followCheck(Model& model) {
-    const std::size_t c = selectBody(model.state.currentBody, detail::walkBound(model));
+    const std::size_t c = selectBody(model.state.currentBody, walkBound(model));
     if (c == 0) return 0;
     const ViewBox& box = model.state.viewBox;
     const std::vector<float>& x = model.bodies.x;
@@ -38,14 +38,14 @@ int followCheck(Model& model) {
     // Each test reads the coordinate afresh: a shift may carry the body past the
     // opposite edge, and the next test then shifts it straight back.
     int shifts = 0;
-    auto shift = [&](bool alongX, float amount) {
-        shiftSystem(model, alongX, amount);
+    auto shift = [&](Axis axis, float amount) {
+        shiftSystem(model, axis, amount);
         ++shifts;
     };
-    if (x[c - 1] > box.boxRight) shift(true, -box.shiftX);
-    if (x[c - 1] < box.boxLeft) shift(true, box.shiftX);
-    if (y[c - 1] > box.boxBottom) shift(false, -box.shiftY);
-    if (y[c - 1] < box.boxTop) shift(false, box.shiftY);
+    if (x[c - 1] > box.boxRight) shift(Axis::x, -box.shiftX);
+    if (x[c - 1] < box.boxLeft) shift(Axis::x, box.shiftX);
+    if (y[c - 1] > box.boxBottom) shift(Axis::y, -box.shiftY);
+    if (y[c - 1] < box.boxTop) shift(Axis::y, box.shiftY);
     return shifts;
 }
 

@@ -12,7 +12,7 @@ namespace vantorel {
 bool gravityStep(Model& model, std::size_t i) {
     BodyTable& b = model.bodies;
     const ProgramState& s = model.state;
-    const std::size_t n = detail::walkBound(model);
+    const std::size_t n = walkBound(model);
     if (i < 1 || i > n) return false;
 
     const std::size_t k = i - 1;

@@ -43,11 +43,19 @@ private:
     double speedFactor_;
 };
 
+// The effect of an accepted zoom factor, for the scale prompt and the batch mode alike:
+// a recommended scale of 0 reads as 1 (the prompt shows it so), a factor of 0 as 1;
+// zoomFactor becomes the factor, the scale is multiplied by it and every body is
+// rescaled about the screen centre by it.
+void applyZoom(Model& model, float factor);
+
 // The three follow-box settings, chosen by the answer to the centre question.
 void setUpViewBox(ProgramState& state, const char* answer);
 
-// Shifts every body along one axis by `amount` (x when alongX, else y).
-void shiftSystem(Model& model, bool alongX, float amount);
+enum class Axis { x, y };
+
+// Shifts every body along one axis by `amount`.
+void shiftSystem(Model& model, Axis axis, float amount);
 
 // Keeps the current body inside the follow box by shifting the whole system. Returns
 // the number of shifts made; the caller clears the screen once for each.

@@ -1,7 +1,6 @@
 #pragma once
 // Helpers the kernel's source files share; not for use outside src/sim.
 
-#include <algorithm>
 #include <cstddef>
 
 #include "model/model.h"
@@ -10,11 +9,6 @@ namespace vantorel::detail {
 
 // Widens a stored single for the arithmetic of one step.
 constexpr double wide(float v) { return v; }
-
-// Bodies a walk up to bodyCount visits, never more than the table holds.
-inline std::size_t walkBound(const Model& model) {
-    return std::min(walkLength(model.bodyCount), model.bodies.length());
-}
 
 struct PolarTarget {
     float x;

@@ -4,7 +4,7 @@
 
 #include "files/save_load.h"
 #include "model/commands.h"
-#include "shell/program.h"
+#include "shell/session.h"
 #include "sim/environment.h"
 
 namespace vantorel {
@@ -13,21 +13,18 @@ namespace {
 
 bool isYes(const std::string& answer) { return answer == "y" || answer == "Y"; }
 
-void resetSystem(Program& program) {
-    Model& model = program.model;
+void resetSystem(Console& console, Framebuffer& screen, Model& model) {
     model.reallocateTable(model.bodyCount);
     // Only bodies the snapshot and the table both hold come back; the rest stay zero.
     const std::size_t n = std::min({walkLength(model.snapshotCount), model.snapshot.length(), model.bodies.length()});
     for (std::size_t j = 1; j <= n; ++j) model.bodies.setBody(j, model.snapshot.body(j));
     model.state.viewShift = {};  // the snapshot never saw a shift
-    rezoomAfterReset(program);
+    rezoomAfterReset(console, screen, model);
 }
 
-void vectorChange(Program& program) {
-    Console& console = program.console;
-    Model& model = program.model;
+void vectorChange(Console& console, Model& model) {
     ProgramState& state = model.state;
-    const std::size_t c = selectBody(state.currentBody, std::min(walkLength(model.bodyCount), model.bodies.length()));
+    const std::size_t c = selectBody(state.currentBody, walkBound(model));
     console.printLine();
     if (c == 0) {
         console.printLine("There is no current object to change.");
@@ -57,10 +54,9 @@ void vectorChange(Program& program) {
     console.clearScreen();
 }
 
-void chooseBody(Program& program) {
-    Console& console = program.console;
-    ProgramState& state = program.model.state;
-    const float count = program.model.bodyCount;
+void chooseBody(Console& console, Model& model) {
+    ProgramState& state = model.state;
+    const float count = model.bodyCount;
     if (walkLength(count) == 0) {
         // Nothing can be chosen: asking would never end.
         console.printLine("There are no objects to choose from.");
@@ -77,30 +73,27 @@ void chooseBody(Program& program) {
     } while (!(state.currentBody >= 1 && state.currentBody <= count));
 }
 
-void traceColours(Program& program) {
-    ProgramState& state = program.model.state;
-    state.tracerColour = program.console.askNumber("Tracer color?");
-    state.bodyColour = program.console.askNumber("Object color?");
+void traceColours(Console& console, ProgramState& state) {
+    state.tracerColour = console.askNumber("Tracer color?");
+    state.bodyColour = console.askNumber("Object color?");
 }
 
-void timerCommand(Program& program) {
-    ProgramState& state = program.model.state;
-    program.console.printText(" Timer reads: ");
-    program.console.printNumber(state.tickCount, Ending::endOfLine);
+void timerCommand(Console& console, ProgramState& state) {
+    console.printText(" Timer reads: ");
+    console.printNumber(state.tickCount, Ending::endOfLine);
     // Only the lower-case letter resets the count.
-    if (program.console.askText(" Reset? (y/n)") == "y") state.tickCount = 0;
+    if (console.askText(" Reset? (y/n)") == "y") state.tickCount = 0;
 }
 
-void fieldLineSettings(Program& program) {
-    Console& console = program.console;
-    ProgramState& state = program.model.state;
+void fieldLineSettings(Console& console, Model& model) {
+    ProgramState& state = model.state;
     const std::string answer = console.askText("field lines on?");
     if (answer == "N" || answer == "n") {
         state.fieldStart = 0;
         state.fieldEnd = 0;
         return;
     }
-    const float count = program.model.bodyCount;
+    const float count = model.bodyCount;
     console.printText("You may choose from object 1 - ");
     console.printNumber(count, Ending::endOfLine);
     state.fieldStart = console.askNumber("start object");
@@ -115,37 +108,38 @@ void fieldLineSettings(Program& program) {
 
 }  // namespace
 
-MenuOutcome runTimeMenu(Program& program) {
-    Console& console = program.console;
+MenuOutcome runTimeMenu(Session& session) {
+    Console& console = session.console;
+    Model& model = session.model;
     console.printLine("Reset, Center, New, Zoom, Vector, Add, Trace, Field, Load, Save,\\resume, tImer");
     const std::string answer = console.askText("(r/c/n/z/v/a/t/f/l/s/i),[ENTER]");
     if (answer == "\\") return MenuOutcome::goOn;  // the menu's text stays on the screen
 
     auto is = [&answer](const char* lower, const char* upper) { return answer == lower || answer == upper; };
     if (is("r", "R")) {
-        resetSystem(program);
+        resetSystem(console, session.screen, model);
         return MenuOutcome::newTick;
     }
     if (is("l", "L")) {
-        if (isYes(console.askText("discard old system?"))) program.restartProgram();
+        if (isYes(console.askText("discard old system?"))) session.restartProgram();
     } else if (is("s", "S")) {
-        saveFromSimulation(program);
+        saveFromSimulation(console, model, session.platform.files());
     } else if (is("i", "I")) {
-        timerCommand(program);
+        timerCommand(console, model.state);
     } else if (is("c", "C")) {
-        chooseBody(program);
+        chooseBody(console, model);
     } else if (is("z", "Z")) {
-        scalePrompt(program);
+        scalePrompt(console, session.screen, model);
     } else if (is("n", "N") || is("x", "X")) {
-        if (isYes(console.askText("sure?"))) program.restartProgram();
+        if (isYes(console.askText("sure?"))) session.restartProgram();
     } else if (is("v", "V")) {
-        vectorChange(program);
+        vectorChange(console, model);
     } else if (is("a", "A")) {
-        addBodies(program);
+        addBodies(console, model);
     } else if (is("t", "T")) {
-        traceColours(program);
+        traceColours(console, model.state);
     } else if (is("f", "F")) {
-        fieldLineSettings(program);
+        fieldLineSettings(console, model);
     }
     console.clearScreen();
     return MenuOutcome::goOn;

@@ -13,6 +13,14 @@
 
 namespace vantorel {
 
+// Hooks for ticks without a screen or keys (the batch mode, tests).
+struct NoScreenHooks {
+    void clearScreen() {}
+    void circle(float, float, float, float) {}
+    void fieldLine(std::size_t, std::size_t) {}
+    bool poll() { return false; }
+};
+
 // Whether body k (1-based) is drawn: inside the screen and a sensible radius.
 inline bool onScreen(const BodyTable& b, std::size_t k) {
     const std::size_t e = k - 1;
@@ -27,11 +35,11 @@ inline void velocityTarget(Model& model, std::size_t k) {
     polarStep(model.state, b.x[e], b.y[e], toRadians(model.state, b.heading[e]), b.speed[e]);
 }
 
-// Bodies the walks of this moment visit (never beyond the storage).
-inline std::size_t walkedBodies(const Model& model) {
-    const std::size_t n = walkLength(model.bodyCount);
-    return n < model.bodies.length() ? n : model.bodies.length();
-}
+// The one walk not bounded by the table: a tick steps bodies 1 to the count taken at
+// its start, as the walk is defined, while the run-time menu opened during a body's
+// step may grow or shrink the table under it (Add, Reset). Each body step therefore
+// checks the table for itself (bodyStep).
+inline std::size_t tickLimit(const Model& model) { return walkLength(model.bodyCount); }
 
 // Body k's velocity target, then its circle in `colour` when it is on the screen.
 template <class Hooks>
@@ -44,13 +52,13 @@ void targetAndDraw(Model& model, Hooks& hooks, std::size_t k, float colour) {
 
 template <class Hooks>
 void bodyPass(Model& model, Hooks& hooks) {
-    const std::size_t n = walkedBodies(model);
+    const std::size_t n = walkBound(model);
     for (std::size_t k = 1; k <= n; ++k) targetAndDraw(model, hooks, k, model.state.bodyColour);
 }
 
 template <class Hooks>
 void trailPass(Model& model, Hooks& hooks) {
-    const std::size_t n = walkedBodies(model);
+    const std::size_t n = walkBound(model);
     for (std::size_t k = 1; k <= n; ++k) {
         targetAndDraw(model, hooks, k, model.state.tracerColour);
         velocityTarget(model, k);
@@ -75,7 +83,7 @@ bool bodyStep(Model& model, Hooks& hooks, std::size_t i) {
 // A whole tick; returns false when it was abandoned and not counted.
 template <class Hooks>
 bool runTick(Model& model, Hooks& hooks) {
-    const std::size_t limit = walkLength(model.bodyCount);
+    const std::size_t limit = tickLimit(model);
     if (limit == 0) {
         // Without bodies there is no body step, but the keyboard is still read.
         if (hooks.poll()) return false;

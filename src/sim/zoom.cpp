@@ -25,10 +25,18 @@ Body CentreRescale::operator()(Body b) const {
 
 void rescaleAboutCentre(Model& model, float f) {
     const CentreRescale rescale(f);
-    const std::size_t n = detail::walkBound(model);
+    const std::size_t n = walkBound(model);
     for (std::size_t number = 1; number <= n; ++number) {
         model.bodies.setBody(number, rescale(model.bodies.body(number)));
     }
+}
+
+void applyZoom(Model& model, float factor) {
+    ProgramState& state = model.state;
+    if (state.recommendedScale == 0) state.recommendedScale = 1;
+    state.zoomFactor = factor == 0 ? 1.0f : factor;
+    state.scale = static_cast<float>(static_cast<double>(state.zoomFactor) * state.scale);
+    rescaleAboutCentre(model, state.zoomFactor);
 }
 
 }  // namespace vantorel

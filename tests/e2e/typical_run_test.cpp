@@ -97,15 +97,15 @@ TEST(TypicalRun, GenerateRunSaveDiscardAndLoadAgain) {
     // After the load the system is the file's; the focus body is 1.
     const std::string bytes = readFile(saved);
     StringByteSource source(bytes);
-    const ReadOutcome file = readSystemFile(source);
+    const Result<LoadedSystem> file = readSystemFile(source);
     ASSERT_TRUE(file.ok);
     const BodyTable afterLoad = readStateBodies(loaded);
     ASSERT_EQ(afterLoad.length(), 5u);
     for (std::size_t k = 0; k < 5; ++k) {
-        EXPECT_EQ(afterLoad.x[k], file.system.bodies.x[k]);
-        EXPECT_EQ(afterLoad.speed[k], file.system.bodies.speed[k]);
-        EXPECT_EQ(afterLoad.mass[k], file.system.bodies.mass[k]);
-        EXPECT_EQ(session.model.snapshot.heading[k], file.system.bodies.heading[k]);
+        EXPECT_EQ(afterLoad.x[k], file.value.bodies.x[k]);
+        EXPECT_EQ(afterLoad.speed[k], file.value.bodies.speed[k]);
+        EXPECT_EQ(afterLoad.mass[k], file.value.bodies.mass[k]);
+        EXPECT_EQ(session.model.snapshot.heading[k], file.value.bodies.heading[k]);
     }
     EXPECT_EQ(session.model.state.currentBody, 1);
     EXPECT_EQ(session.model.state.recommendedScale, 2);

@@ -323,7 +323,10 @@ void checkSaveUnderFaults(const std::string& setUp, const std::string& save, con
     const std::string cleanPath = (clean / "system.sys").string();
     auto script = [&](const std::string& path) {
         std::string s = save;
-        for (std::size_t at; (at = s.find("PATH")) != std::string::npos;) s.replace(at, 4, path);
+        // Searching on past each replacement: the temporary path may itself hold "PATH".
+        for (std::size_t at = 0; (at = s.find("PATH", at)) != std::string::npos; at += path.size()) {
+            s.replace(at, 4, path);
+        }
         return setUp + s;
     };
     const auto reference = runSession(script(cleanPath));

@@ -62,12 +62,12 @@ std::vector<std::size_t> numberColumns(const std::string& line) {
     return columns;
 }
 
-ReadOutcome readText(const std::string& bytes) {
+Result<LoadedSystem> readText(const std::string& bytes) {
     StringByteSource source(bytes);
     return readSystemFile(source);
 }
 
-ReadOutcome readFixture(const std::string& name) {
+Result<LoadedSystem> readFixture(const std::string& name) {
     return readText(testing::readFile(testing::fixturePath("systems/" + name)));
 }
 
@@ -156,9 +156,9 @@ TEST(SystemFileText, CountShownRoundedUpIsWrittenExactly) {
         const std::string text = systemFileText(modelWith(c.count, 5, three));
         EXPECT_EQ(splitCrLf(text)[0], c.firstLine);
         StringByteSource source(text);
-        const ReadOutcome back = readSystemFile(source);
+        const Result<LoadedSystem> back = readSystemFile(source);
         ASSERT_TRUE(back.ok) << back.reason;
-        EXPECT_EQ(back.system.bodies.x.size(), c.bodies);
+        EXPECT_EQ(back.value.bodies.x.size(), c.bodies);
     }
 }
 
@@ -247,11 +247,11 @@ TEST(SystemFileRoundTrip, EveryDisplayFormReadsBackToTheFloatItShows) {
     // Each value in every field, and as the recommended scale.
     std::vector<Fields> bodies;
     for (const Value& value : values) bodies.push_back({value.v, value.v, value.v, value.v, value.v, value.v});
-    const ReadOutcome back = readText(systemFileText(modelWith(static_cast<float>(bodies.size()), 1, bodies)));
+    const Result<LoadedSystem> back = readText(systemFileText(modelWith(static_cast<float>(bodies.size()), 1, bodies)));
     ASSERT_TRUE(back.ok) << back.reason;
-    ASSERT_EQ(back.system.bodies.length(), values.size());
+    ASSERT_EQ(back.value.bodies.length(), values.size());
     for (std::size_t k = 0; k < values.size(); ++k) {
-        const Fields read = fieldsOf(back.system.bodies, k + 1);
+        const Fields read = fieldsOf(back.value.bodies, k + 1);
         for (float r : read) {
             EXPECT_EQ(numberText(r), numberText(values[k].v)) << "value " << k;
             if (values[k].identifiedBySevenDigits) {
@@ -261,20 +261,20 @@ TEST(SystemFileRoundTrip, EveryDisplayFormReadsBackToTheFloatItShows) {
     }
 
     for (const Value& value : values) {
-        const ReadOutcome scale = readText(systemFileText(modelWith(0, value.v, {})));
+        const Result<LoadedSystem> scale = readText(systemFileText(modelWith(0, value.v, {})));
         ASSERT_TRUE(scale.ok) << scale.reason;
-        EXPECT_EQ(numberText(scale.system.recommendedScale), numberText(value.v));
+        EXPECT_EQ(numberText(scale.value.recommendedScale), numberText(value.v));
     }
 }
 
 TEST(SystemFileRoundTrip, TwoBodyExampleLoadsItsValues) {
-    const ReadOutcome outcome = readFixture("two-bodies.sys");
+    const Result<LoadedSystem> outcome = readFixture("two-bodies.sys");
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.system.bodyCount, 2.0f);
-    EXPECT_EQ(outcome.system.recommendedScale, 2.6e-7f);
-    ASSERT_EQ(outcome.system.bodies.length(), 2u);
-    EXPECT_EQ(fieldsOf(outcome.system.bodies, 1), (Fields{320, 240, 0, 0, 10, 5.97e24f}));
-    EXPECT_EQ(fieldsOf(outcome.system.bodies, 2), (Fields{420, 240, 0.000266f, 180, 3, 7.35e22f}));
+    EXPECT_EQ(outcome.value.bodyCount, 2.0f);
+    EXPECT_EQ(outcome.value.recommendedScale, 2.6e-7f);
+    ASSERT_EQ(outcome.value.bodies.length(), 2u);
+    EXPECT_EQ(fieldsOf(outcome.value.bodies, 1), (Fields{320, 240, 0, 0, 10, 5.97e24f}));
+    EXPECT_EQ(fieldsOf(outcome.value.bodies, 2), (Fields{420, 240, 0.000266f, 180, 3, 7.35e22f}));
 }
 
 // ---------------------------------------------------------------- reading files
@@ -288,13 +288,13 @@ class ReadFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(ReadFixture, LoadsTheBodies) {
     const FixtureCase& c = GetParam();
-    const ReadOutcome outcome = readFixture(c.file);
+    const Result<LoadedSystem> outcome = readFixture(c.file);
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.system.bodyCount, 2.0f);
-    EXPECT_EQ(outcome.system.recommendedScale, 2.6e-7f);
-    ASSERT_EQ(outcome.system.bodies.length(), c.bodies.size());
+    EXPECT_EQ(outcome.value.bodyCount, 2.0f);
+    EXPECT_EQ(outcome.value.recommendedScale, 2.6e-7f);
+    ASSERT_EQ(outcome.value.bodies.length(), c.bodies.size());
     for (std::size_t k = 0; k < c.bodies.size(); ++k) {
-        EXPECT_EQ(fieldsOf(outcome.system.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
+        EXPECT_EQ(fieldsOf(outcome.value.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
     }
 }
 
@@ -321,12 +321,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ReadSystemFile, FewerBodyLinesFailAtTheFirstMissingNumber) {
-    const ReadOutcome outcome = readFixture("fewer-body-lines.sys");
+    const Result<LoadedSystem> outcome = readFixture("fewer-body-lines.sys");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.reason, "The file ended before field 15");
     // The bodies read so far are whole.
-    EXPECT_EQ(outcome.system.bodies.length(), 2u);
-    EXPECT_EQ(outcome.system.bodies.mass.size(), 2u);
+    EXPECT_EQ(outcome.value.bodies.length(), 2u);
+    EXPECT_EQ(outcome.value.bodies.mass.size(), 2u);
 }
 
 // ---------------------------------------------------------------- reading fields
@@ -343,13 +343,13 @@ class ReadFields : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadFields, Reads) {
     const ReadCase& c = GetParam();
-    const ReadOutcome outcome = readText(c.bytes);
+    const Result<LoadedSystem> outcome = readText(c.bytes);
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.system.bodyCount, c.count);
-    EXPECT_EQ(outcome.system.recommendedScale, c.scale);
-    ASSERT_EQ(outcome.system.bodies.length(), c.bodies.size());
+    EXPECT_EQ(outcome.value.bodyCount, c.count);
+    EXPECT_EQ(outcome.value.recommendedScale, c.scale);
+    ASSERT_EQ(outcome.value.bodies.length(), c.bodies.size());
     for (std::size_t k = 0; k < c.bodies.size(); ++k) {
-        EXPECT_EQ(fieldsOf(outcome.system.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
+        EXPECT_EQ(fieldsOf(outcome.value.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
     }
 }
 
@@ -428,7 +428,7 @@ struct FailCase {
 class ReadFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(ReadFailure, Fails) {
-    const ReadOutcome outcome = readText(GetParam().bytes);
+    const Result<LoadedSystem> outcome = readText(GetParam().bytes);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.reason, GetParam().reason);
 }
@@ -456,11 +456,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- line ends
 
-std::string outcomeText(const ReadOutcome& outcome) {
+std::string outcomeText(const Result<LoadedSystem>& outcome) {
     std::string text = outcome.ok ? "ok" : "failed: " + outcome.reason;
-    text += " count " + numberText(outcome.system.bodyCount) + " scale " + numberText(outcome.system.recommendedScale);
-    for (std::size_t k = 1; k <= outcome.system.bodies.length(); ++k) {
-        for (float v : fieldsOf(outcome.system.bodies, k)) text += ' ' + std::to_string(v);
+    text += " count " + numberText(outcome.value.bodyCount) + " scale " + numberText(outcome.value.recommendedScale);
+    for (std::size_t k = 1; k <= outcome.value.bodies.length(); ++k) {
+        for (float v : fieldsOf(outcome.value.bodies, k)) text += ' ' + std::to_string(v);
     }
     return text;
 }
@@ -534,35 +534,35 @@ private:
 TEST(ReadSystemFile, StopsAfterTheLastNeededField) {
     const std::string prefix = "1 1\r\n1 2 3 4 5 6";
     EndlessSource source(prefix, "7 ", 1u << 20);
-    const ReadOutcome outcome = readSystemFile(source);
+    const Result<LoadedSystem> outcome = readSystemFile(source);
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(fieldsOf(outcome.system.bodies, 1), (Fields{1, 2, 3, 4, 5, 67}));
+    EXPECT_EQ(fieldsOf(outcome.value.bodies, 1), (Fields{1, 2, 3, 4, 5, 67}));
     EXPECT_FALSE(source.exhausted);
     // The mass ends at its separator; nothing after that is asked for.
     EXPECT_EQ(source.served(), prefix.size() + 2);
 }
 
 TEST(ReadSystemFile, HugeCountInShortFileFailsWithoutTakingItsMemory) {
-    const ReadOutcome outcome = readText("1E+07 1 1 2 3 4 5 6");
+    const Result<LoadedSystem> outcome = readText("1E+07 1 1 2 3 4 5 6");
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.reason, "The file ended before field 9");
-    ASSERT_EQ(outcome.system.bodies.length(), 1u);
+    ASSERT_EQ(outcome.value.bodies.length(), 1u);
     // 10,000,000 bodies would be 40 MB per column.
-    EXPECT_LT(outcome.system.bodies.x.capacity(), 100000u);
+    EXPECT_LT(outcome.value.bodies.x.capacity(), 100000u);
 }
 
 TEST(ReadSystemFile, LongFieldsStayBounded) {
     // A megabyte of digits is still one number, and far too large.
     EndlessSource digits("", "7", 1u << 20);
-    ReadOutcome outcome = readSystemFile(digits);
+    Result<LoadedSystem> outcome = readSystemFile(digits);
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.reason, "Number too large in field 1");
 
     // A long field of letters reads 0, and the next field follows it.
     outcome = readText("1 " + std::string(1u << 20, 'x') + ",5 1 2 3 4 5");
     ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.system.recommendedScale, 0.0f);
-    EXPECT_EQ(fieldsOf(outcome.system.bodies, 1), (Fields{5, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(outcome.value.recommendedScale, 0.0f);
+    EXPECT_EQ(fieldsOf(outcome.value.bodies, 1), (Fields{5, 1, 2, 3, 4, 5}));
 }
 
 const std::string fieldTooLong = "Field longer than 10000000 bytes";
@@ -585,7 +585,7 @@ TEST(ReadSystemFile, EndlessBytesStopAtTheFieldBound) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EndlessSource source(c.prefix, c.repeat, 3 * maxFieldBytes);
-        const ReadOutcome outcome = readSystemFile(source);
+        const Result<LoadedSystem> outcome = readSystemFile(source);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.reason, fieldTooLong);
         EXPECT_FALSE(source.exhausted);
@@ -613,10 +613,10 @@ TEST(ReadSystemFile, FieldBoundCountsEveryByteOfTheField) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ReadOutcome outcome = readText(c.bytes);
+        const Result<LoadedSystem> outcome = readText(c.bytes);
         if (c.fits) {
             ASSERT_TRUE(outcome.ok) << outcome.reason;
-            EXPECT_EQ(outcome.system.recommendedScale, 5.0f);
+            EXPECT_EQ(outcome.value.recommendedScale, 5.0f);
         } else {
             EXPECT_FALSE(outcome.ok);
             EXPECT_EQ(outcome.reason, fieldTooLong);

@@ -486,8 +486,8 @@ TEST(WritePng, WritesA640By480PaletteImageWithThePcColours) {
     fb.setPixel(639, 479, 15);
     testing::TempDir dir;
     const std::string path = (dir / "screen.png").string();
-    std::string error;
-    ASSERT_TRUE(writePng(fb, path, error)) << error;
+    const Result<> written = writePng(fb, path);
+    ASSERT_TRUE(written.ok) << written.reason;
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -515,9 +515,9 @@ TEST(WritePng, ReportsAFileThatCannotBeCreated) {
     Framebuffer fb;
     testing::TempDir dir;
     const std::string path = (dir / "missing" / "screen.png").string();
-    std::string error;
-    EXPECT_FALSE(writePng(fb, path, error));
-    EXPECT_NE(error.find(path), std::string::npos) << error;
+    const Result<> written = writePng(fb, path);
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find(path), std::string::npos) << written.reason;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
     return names;
 }
 
-FileResult save(FileLayer& files, const fs::path& path, const std::string& bytes = newBytes) {
+Result<> save(FileLayer& files, const fs::path& path, const std::string& bytes = newBytes) {
     return replaceFile(files, path.string(), bytes);
 }
 
@@ -190,7 +190,7 @@ TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndNeverOpensIt) {
             if (kind.starts_with("open")) opened.emplace_back(kind);
             return 0;
         };
-        const FileResult result = save(files, path);
+        const Result<> result = save(files, path);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.reason, "Not a regular file");
         EXPECT_EQ(treeOf(dir.path()), before);
@@ -324,7 +324,7 @@ TEST(ReplaceFile, WritesExactlyWhereOpeningThePathWould) {
         }
 
         FileLayer files;
-        const FileResult result = save(files, savedPath);
+        const Result<> result = save(files, savedPath);
         if (fd >= 0) {
             EXPECT_TRUE(result.ok) << result.reason;
             EXPECT_EQ(treeOf(saved.path()), treeOf(opened.path()));
@@ -353,7 +353,7 @@ TEST(ReplaceFile, GoesOnWithoutTheOwnerWhereItMayNotBeSet) {
     const std::string reason = inChild([&] {
         if (!becomeNobody()) return std::string("could not become nobody");
         FileLayer files;
-        const FileResult result = save(files, path);
+        const Result<> result = save(files, path);
         return result.ok ? std::string("saved") : result.reason;
     });
     ASSERT_EQ(reason, "saved");
@@ -399,7 +399,7 @@ TEST(ReplaceFile, SaysWhenTheFolderRefusesANewFile) {
         const std::string reason = inChild([&] {
             if (isRoot() && !becomeNobody()) return std::string("could not become nobody");
             FileLayer files;
-            const FileResult result = save(files, dir / c.path);
+            const Result<> result = save(files, dir / c.path);
             return result.ok ? std::string("saved") : result.reason;
         });
         EXPECT_EQ(reason, "cannot create a file in " + fs::canonical(locked).string() + ": Permission denied");
@@ -446,7 +446,7 @@ TEST(ReplaceFile, SaysWhenTheFileSystemIsReadOnly) {
         std::string out;
         for (const char* name : {"old.sys", "new.sys"}) {
             FileLayer files;
-            const FileResult result = save(files, dir / name);
+            const Result<> result = save(files, dir / name);
             out += std::string(name) + ": " + (result.ok ? "saved" : result.reason) + "\n";
         }
         return out;
@@ -602,7 +602,7 @@ TEST(ReplaceFile, WritesTheBytesInBlocksAsTheyArrive) {
     const std::string piece(1000, 'x');
     constexpr std::size_t pieces = 4000;
     std::size_t writtenBeforeLastPut = 0;
-    const FileResult result = replaceFile(files, (dir / "big").string(), [&](ByteSink& sink) {
+    const Result<> result = replaceFile(files, (dir / "big").string(), [&](ByteSink& sink) {
         for (std::size_t i = 0; i < pieces; ++i) {
             if (i + 1 == pieces) writtenBeforeLastPut = files.written;
             if (!sink.put(piece)) return false;

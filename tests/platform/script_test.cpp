@@ -9,15 +9,15 @@
 namespace vantorel {
 namespace {
 
-ScriptParse parse(const std::string& text) {
+Result<std::vector<ScriptEvent>> parse(const std::string& text) {
     std::istringstream in(text);
     return parseScript(in);
 }
 
 TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
-    const ScriptParse script = parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\n");
-    ASSERT_TRUE(script.ok) << script.error;
-    ASSERT_EQ(script.events.size(), 6u);
+    const Result<std::vector<ScriptEvent>> script = parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    ASSERT_EQ(script.value.size(), 6u);
     const struct {
         ScriptEvent::Kind kind;
         Action action;
@@ -30,8 +30,8 @@ TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
         {ScriptEvent::Kind::key, Action::help, 'F'},
         {ScriptEvent::Kind::status, Action::help, 0},
     };
-    for (std::size_t i = 0; i < script.events.size(); ++i) {
-        const ScriptEvent& e = script.events[i];
+    for (std::size_t i = 0; i < script.value.size(); ++i) {
+        const ScriptEvent& e = script.value[i];
         EXPECT_EQ(e.kind, expected[i].kind) << i;
         EXPECT_EQ(e.line, static_cast<int>(i) + 1);
         if (e.kind == ScriptEvent::Kind::control) {
@@ -41,7 +41,7 @@ TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
             EXPECT_EQ(e.key.ch, expected[i].ch) << i;
         }
     }
-    EXPECT_EQ(script.events[5].path, "strip.txt");
+    EXPECT_EQ(script.value[5].path, "strip.txt");
 }
 
 TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {
@@ -55,10 +55,10 @@ TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {
         {"status\n", "line 1: status needs a path"},
     };
     for (const auto& c : cases) {
-        const ScriptParse script = parse(c.text);
+        const Result<std::vector<ScriptEvent>> script = parse(c.text);
         EXPECT_FALSE(script.ok) << c.text;
-        EXPECT_TRUE(script.error.starts_with(c.error)) << script.error;
-        EXPECT_TRUE(script.events.empty());
+        EXPECT_TRUE(script.reason.starts_with(c.error)) << script.reason;
+        EXPECT_TRUE(script.value.empty());
     }
 }
 

@@ -12,7 +12,7 @@
 #include "platform/headless/headless_platform.h"
 #include "platform/text_console.h"
 #include "shell/console.h"
-#include "shell/program.h"
+#include "shell/main_menu.h"
 #include "support/session.h"
 
 namespace vantorel {
@@ -171,8 +171,8 @@ public:
         ProgramOptions options;
         options.seed = 1;
         try {
-            Program program(*this, options);
-            program.run();
+            Session session(*this, options);
+            runProgram(session);
         } catch (const ProgramExit& exit) {
             return exit.status;
         }
@@ -190,7 +190,7 @@ public:
 private:
     static std::vector<ScriptEvent> parse(const std::string& script) {
         std::istringstream in(script);
-        return parseScript(in).events;
+        return parseScript(in).value;
     }
     HeadlessPlatform inner_;
     const TextConsole* console_ = nullptr;

@@ -13,7 +13,7 @@
 
 #include "files/save_load.h"
 #include "platform/files.h"
-#include "sim/batch.h"
+#include "sim/kernel.h"
 #include "sim/conservation.h"
 #include "sim/tick.h"
 #include "support/session.h"
@@ -231,13 +231,14 @@ TEST_F(Classroom, AnOrbitKeepsKeplersPeriodAndItsEnergyThroughAZoom) {
     };
     auto turn = [&](float zoom) {
         FileLayer files;
-        ReadOutcome loaded = loadSystemFile(files, path);
+        Result<LoadedSystem> loaded = loadSystemFile(files, path);
         EXPECT_TRUE(loaded.ok);
         Model model;
         model.setStartValues();
-        adoptLoadedSystem(model, std::move(loaded.system), path);
+        adoptLoadedSystem(model, std::move(loaded.value), path);
         model.state.currentBody = 1;
-        enterWithoutScreen(model, "n", zoom);
+        setUpViewBox(model.state, "n");
+        applyZoom(model, zoom);
         struct {
             void clearScreen() {}
             void circle(float, float, float, float) {}

@@ -23,11 +23,11 @@ using testing::fixturePath;
 // moon-earth.sys the Moon is body 1, the one the view follows.
 Model earthAndMoon(const char* centre, const char* file = "systems/earth-moon.sys") {
     FileLayer files;
-    ReadOutcome loaded = loadSystemFile(files, fixturePath(file));
+    Result<LoadedSystem> loaded = loadSystemFile(files, fixturePath(file));
     EXPECT_TRUE(loaded.ok) << loaded.reason;
     Model model;
     model.setStartValues();
-    adoptLoadedSystem(model, std::move(loaded.system), "earth-moon.sys");
+    adoptLoadedSystem(model, std::move(loaded.value), "earth-moon.sys");
     model.state.currentBody = 1;
     setUpViewBox(model.state, centre);
     const float zoom = 2.6041667e-7f;

@@ -213,8 +213,8 @@ TEST(MetresFromPixels, UndoTheScaleAboutTheCentreAndTheShifts) {
 
     // A view shift moves the pixels, not the metres: every shift is recorded.
     Model model = modelOf({{330, 250, 0, 90, 1, 1}}, 2);
-    shiftSystem(model, true, -5);
-    shiftSystem(model, false, 10);
+    shiftSystem(model, Axis::x, -5);
+    shiftSystem(model, Axis::y, 10);
     const ViewShift& shift = model.state.viewShift;
     EXPECT_EQ(shift, (ViewShift{-2.5, 5}));
     EXPECT_EQ(model.bodies.x[0], 325);

@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Numbers, CurrentBodySelection,
 TEST_F(FollowTest, ShiftCoversTheWalkedBodiesOnly) {
     setUp("n", 320, 240);
     model.bodyCount = 1.5f;
-    shiftSystem(model, false, 7.5f);
+    shiftSystem(model, Axis::y, 7.5f);
     EXPECT_EQ(model.bodies.y[0], 247.5f);
     EXPECT_EQ(model.bodies.y[1], 60);
     EXPECT_EQ(model.bodies.x[0], 320);

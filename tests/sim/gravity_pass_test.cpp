@@ -101,12 +101,12 @@ TEST(GravityPasses, EveryPathGivesThePlainPassOnStoredSystemsAsTheyEvolve) {
     for (const Case& c : cases) {
         const std::string bytes = testing::readFile(testing::fixturePath(c.file));
         StringByteSource source(bytes);
-        ReadOutcome read = readSystemFile(source);
+        Result<LoadedSystem> read = readSystemFile(source);
         ASSERT_TRUE(read.ok) << c.file;
         Model m;
         m.setStartValues();
-        m.bodyCount = read.system.bodyCount;
-        m.bodies = read.system.bodies;
+        m.bodyCount = read.value.bodyCount;
+        m.bodies = read.value.bodies;
         m.state.scale = c.scale;
         for (int tick = 0; tick < 150; ++tick) {
             const BodyTable expected = referencePasses(m);

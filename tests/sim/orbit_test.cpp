@@ -4,13 +4,13 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/kernel.h"
+#include "sim/tick.h"
 
 namespace vantorel {
 namespace {
 
-// A light body circling a heavy one, stepped in the order of the tick loop: every
-// body's velocity target and gravity pass, then every body moved to its target.
+// A light body circling a heavy one, stepped by the tick itself (no body is followed,
+// so the view never shifts).
 class OrbitTest : public ::testing::Test {
 protected:
     static constexpr double radius = 100;  // pixels, i.e. metres at scale 1
@@ -27,21 +27,10 @@ protected:
         model.bodies.setBody(2, Body{static_cast<float>(320 + radius), 240, static_cast<float>(speed), 180, 2, 1});
     }
 
-    void tick() {
-        ProgramState& s = model.state;
-        BodyTable& b = model.bodies;
-        for (std::size_t i = 1; i <= 2; ++i) {
-            polarStep(s, b.x[i - 1], b.y[i - 1], toRadians(s, b.heading[i - 1]), b.speed[i - 1]);
-            gravityStep(model, i);
-        }
-        for (std::size_t k = 0; k < 2; ++k) {
-            polarStep(s, b.x[k], b.y[k], toRadians(s, b.heading[k]), b.speed[k]);
-            b.x[k] = s.targetX;
-            b.y[k] = s.targetY;
-        }
-    }
+    void tick() { ASSERT_TRUE(runTick(model, hooks)); }
 
     Model model;
+    NoScreenHooks hooks;
 };
 
 TEST_F(OrbitTest, CircularOrbitKeepsItsRadiusOverSeveralTurns) {

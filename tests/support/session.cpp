@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "platform/headless/headless_platform.h"
-#include "shell/program.h"
+#include "shell/main_menu.h"
 
 namespace vantorel::testing {
 
@@ -16,15 +16,15 @@ Session runSession(const std::string& script, std::optional<std::uint64_t> seed,
 
 Session runSession(const std::string& script, ProgramOptions options, FileLayer* files) {
     std::istringstream in(script);
-    ScriptParse parsed = parseScript(in);
-    if (!parsed.ok) throw std::runtime_error("bad test script: " + parsed.error);
-    HeadlessPlatform platform(std::move(parsed.events), files);
+    Result<std::vector<ScriptEvent>> parsed = parseScript(in);
+    if (!parsed.ok) throw std::runtime_error("bad test script: " + parsed.reason);
+    HeadlessPlatform platform(std::move(parsed.value), files);
     std::ostringstream transcript;
     options.transcript = &transcript;
     Session session;
-    Program program(platform, options);
+    vantorel::Session program(platform, options);
     try {
-        program.run();
+        runProgram(program);
     } catch (const ProgramExit& exit) {
         session.status = exit.status;
     }

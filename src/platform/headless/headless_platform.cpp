@@ -26,7 +26,6 @@ void HeadlessPlatform::setBudget(std::uint64_t keys, std::uint64_t ticks) {
 }
 
 void HeadlessPlatform::perform(const ScriptEvent& event) {
-    std::string error;
     if (event.kind == ScriptEvent::Kind::control) {
         if (!controls_) return;
         controls_->perform(event.action);
@@ -44,8 +43,9 @@ void HeadlessPlatform::perform(const ScriptEvent& event) {
         return;
     }
     if (event.kind == ScriptEvent::Kind::screenshot) {
-        if (screen_ && !writePng(*screen_, event.path, error)) {
-            std::cerr << "vantorel: script line " << event.line << ": " << error << "\n";
+        if (!screen_) return;
+        if (const Result<> written = writePng(*screen_, event.path); !written.ok) {
+            std::cerr << "vantorel: script line " << event.line << ": " << written.reason << "\n";
             throw ProgramExit{1};
         }
         return;
@@ -62,7 +62,7 @@ void HeadlessPlatform::perform(const ScriptEvent& event) {
     }
 }
 
-bool HeadlessPlatform::reachNextKey(bool question) {
+bool HeadlessPlatform::reachNextKey(Asker asker) {
     if (!typedAhead_.empty()) return true;
     while (!events_.empty()) {
         ScriptEvent& head = events_.front();
@@ -71,7 +71,7 @@ bool HeadlessPlatform::reachNextKey(bool question) {
                 return true;
             case ScriptEvent::Kind::wait:
                 // No tick can pass while the program waits for a typed line.
-                if (question || head.ticks == 0) {
+                if (asker == Asker::question || head.ticks == 0) {
                     waitRemaining_.reset();
                     events_.pop_front();
                     break;
@@ -104,12 +104,12 @@ Key HeadlessPlatform::handOut() {
 }
 
 Key HeadlessPlatform::waitKey() {
-    reachNextKey(true);
+    reachNextKey(Asker::question);
     return handOut();
 }
 
 std::optional<Key> HeadlessPlatform::pollKey() {
-    if (!reachNextKey(false)) return std::nullopt;
+    if (!reachNextKey(Asker::poll)) return std::nullopt;
     return handOut();
 }
 

@@ -39,8 +39,11 @@ public:
     void setBudget(std::uint64_t keys, std::uint64_t ticks);
 
 private:
+    // Who asks for the next key: a question waits for a typed line, so no tick can
+    // pass and a wait at the head is dropped; a poll leaves it to count ticks.
+    enum class Asker { question, poll };
     // Runs the actions at the head of the queue; true when a key is next.
-    bool reachNextKey(bool question);
+    bool reachNextKey(Asker asker);
     void perform(const ScriptEvent& event);
     Key handOut();
 

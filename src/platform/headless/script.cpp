@@ -18,16 +18,11 @@ bool keyByName(const std::string& name, Key& key) {
 
 }  // namespace
 
-ScriptParse parseScript(std::istream& in) {
-    ScriptParse result;
+Result<std::vector<ScriptEvent>> parseScript(std::istream& in) {
+    std::vector<ScriptEvent> events;
     std::string text;
     int number = 0;
-    auto fail = [&](const std::string& why) {
-        result.ok = false;
-        result.error = "line " + std::to_string(number) + ": " + why;
-        result.events.clear();
-        return result;
-    };
+    auto fail = [&](const std::string& why) { return failure("line " + std::to_string(number) + ": " + why); };
     while (std::getline(in, text)) {
         ++number;
         if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -43,11 +38,11 @@ ScriptParse parseScript(std::istream& in) {
         if (word == "type" || word == "keys") {
             for (const char c : argument) {
                 event.key = Key::character(static_cast<unsigned char>(c));
-                result.events.push_back(event);
+                events.push_back(event);
             }
             if (word == "type") {
                 event.key = Key::enter();
-                result.events.push_back(event);
+                events.push_back(event);
             }
         } else if (word == "key") {
             if (const auto action = actionByKeyName(argument); action && argument.size() > 1) {
@@ -57,7 +52,7 @@ ScriptParse parseScript(std::istream& in) {
                 return fail("unknown key \"" + argument +
                             "\" (space, enter, backspace, ctrl-c, one character, or f1 to f9 and f11)");
             }
-            result.events.push_back(event);
+            events.push_back(event);
         } else if (word == "wait") {
             const char* first = argument.data();
             const char* last = first + argument.size();
@@ -66,7 +61,7 @@ ScriptParse parseScript(std::istream& in) {
                 return fail("wait needs a whole number of ticks");
             }
             event.kind = ScriptEvent::Kind::wait;
-            result.events.push_back(event);
+            events.push_back(event);
         } else if (word == "screenshot" || word == "screen" || word == "state" || word == "dump" ||
                    word == "status") {
             if (argument.empty()) return fail(word + " needs a path");
@@ -76,12 +71,12 @@ ScriptParse parseScript(std::istream& in) {
                          : word == "status"   ? ScriptEvent::Kind::status
                                               : ScriptEvent::Kind::dump;
             event.path = argument;
-            result.events.push_back(event);
+            events.push_back(event);
         } else {
             return fail("unknown event \"" + word + "\"");
         }
     }
-    return result;
+    return events;
 }
 
 }  // namespace vantorel

@@ -19,6 +19,7 @@
 
 #include "platform/controls.h"
 #include "platform/platform.h"
+#include "platform/result.h"
 
 namespace vantorel {
 
@@ -32,12 +33,7 @@ struct ScriptEvent {
     int line = 0;
 };
 
-struct ScriptParse {
-    bool ok = true;
-    std::string error;  // "line N: ..." when not ok
-    std::vector<ScriptEvent> events;
-};
-
-ScriptParse parseScript(std::istream& in);
+// The events of the script, or why it cannot be run: "line N: ...".
+Result<std::vector<ScriptEvent>> parseScript(std::istream& in);
 
 }  // namespace vantorel

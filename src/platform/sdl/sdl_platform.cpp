@@ -1,4 +1,8 @@
-#include "platform/sdl/sdl_platform.h"
+// The window backend: an SDL2 window showing the 640 x 480 framebuffer, the status
+// strip under it and the classroom overlays (platform/frame.h); the function keys are
+// the classroom controls (platform/controls.h).
+
+#include "platform/window.h"
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -490,10 +494,13 @@ void SdlPlatform::showBeforeExit(std::chrono::milliseconds hold) {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWindowPlatform(int scale, std::string& error) {
+Result<std::unique_ptr<Platform>> makeWindowPlatform(const WindowSettings& settings) {
     auto platform = std::make_unique<SdlPlatform>();
-    if (!platform->open(std::max(scale, 1), error)) return nullptr;
-    return platform;
+    std::string error;
+    if (!platform->open(std::max(settings.scale, 1), error)) {
+        return failure("no display available (" + error + "); run with --headless --script FILE instead");
+    }
+    return std::unique_ptr<Platform>(std::move(platform));
 }
 
 }  // namespace vantorel

@@ -11,7 +11,7 @@
 
 #include "platform/controls.h"
 #include "platform/framebuffer.h"
-#include "platform/sdl/sdl_platform.h"
+#include "platform/window.h"
 #include "platform/text_console.h"
 
 namespace vantorel {
@@ -33,9 +33,9 @@ protected:
         ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ::setenv("SDL_RENDER_DRIVER", "software", 1);
         ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
-        std::string error;
-        window_ = makeWindowPlatform(2, error);
-        ASSERT_TRUE(window_) << error;
+        Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{2});
+        ASSERT_TRUE(made.ok) << made.reason;
+        window_ = std::move(made.value);
         window_->attach(screen_, text_, state_);
         window_->attachControls(controls_);
     }

@@ -1,7 +1,7 @@
 // The window backend on SDL's offscreen video driver, which needs no display: what
 // opening the window leaves alone, and how long the last screen is held.
 
-#include "platform/sdl/sdl_platform.h"
+#include "platform/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -47,9 +47,9 @@ protected:
         // Were the bell to fall back on SDL's disk driver, this file would appear.
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
         ::setenv("SDL_DISKAUDIOFILE", (dir_ / "sound.raw").c_str(), 1);
-        std::string error;
-        window_ = makeWindowPlatform(1, error);
-        ASSERT_TRUE(window_) << error;
+        Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{1});
+        ASSERT_TRUE(made.ok) << made.reason;
+        window_ = std::move(made.value);
         window_->attach(screen_, text_, state_);
     }
     void TearDown() override {
