@@ -43,7 +43,6 @@ public:
     int linkDescriptor(int, const std::string&) override { return refuse(EROFS); }
     int status(const std::string&, struct stat&) override { return refuse(ENOENT); }
     int linkStatus(const std::string&, struct stat&) override { return refuse(ENOENT); }
-    int fileStatus(int, struct stat&) override { return refuse(EBADF); }
     int pathOfDescriptor(int, std::string&) override { return refuse(EBADF); }
     int resolvePath(const std::string&, std::string&) override { return refuse(ENOENT); }
     int readLink(const std::string&, std::string&) override { return refuse(ENOENT); }
@@ -60,6 +59,7 @@ public:
     }
     int rename(const std::string&, const std::string&) override { return refuse(EROFS); }
     int unlink(const std::string&) override { return refuse(EROFS); }
+    int createOutput(const std::string&) override { return refuse(EROFS); }
     int openForReading(const std::string& path) override {
         if (path != systemPath || open_) return refuse(ENOENT);
         open_ = true;
@@ -73,6 +73,15 @@ public:
         position_ += count;
         return static_cast<ssize_t>(count);
     }
+    // The system file is a regular file, so Load reads it.
+    int fileStatus(int fd, struct stat& info) override {
+        if (fd != systemFd || !open_) return refuse(EBADF);
+        info = {};
+        info.st_mode = S_IFREG | 0444;
+        info.st_size = static_cast<off_t>(systemBytes.size());
+        return 0;
+    }
+    int setBlocking(int fd) override { return fd == systemFd && open_ ? 0 : refuse(EBADF); }
 
 private:
     // Far above any descriptor this process opens; never passed to the system.
@@ -121,11 +130,7 @@ private:
     const Model* model_ = nullptr;
 };
 
-void addKey(std::vector<ScriptEvent>& events, Key key) {
-    ScriptEvent event;
-    event.key = key;
-    events.push_back(event);
-}
+void addKey(std::vector<ScriptEvent>& events, Key key) { appendKey(events, key); }
 
 void addLine(std::vector<ScriptEvent>& events, const std::string& text) {
     for (const char c : text) addKey(events, Key::character(static_cast<unsigned char>(c)));

@@ -23,7 +23,14 @@ Result<BatchAnswers> checkBatchRun(const BatchRun& run) {
 }
 
 Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model) {
-    Result<LoadedSystem> loaded = loadSystemFile(files, run.systemFile);
+    Result<> prepared = prepareBatch(files, run, answers, model);
+    if (prepared.ok) runBatchTicks(run, model);
+    return prepared;
+}
+
+Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model) {
+    Result<LoadedSystem> loaded =
+        run.systemFile == "-" ? loadSystemFromStandardInput(files) : loadSystemFile(files, run.systemFile);
     if (!loaded.ok) return failure(run.systemFile + ": " + loaded.reason);
 
     model.clearAll();
@@ -33,7 +40,10 @@ Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& ans
     // What "E" does with these answers: the follow box, then the scale prompt's zoom.
     setUpViewBox(model.state, answers.centre.c_str());
     applyZoom(model, answers.zoom);
+    return Done{};
+}
 
+void runBatchTicks(const BatchRun& run, Model& model) {
     if (run.trace) {
         writeStateHeader(*run.trace);
         writeStateRows(model, *run.trace);
@@ -56,7 +66,6 @@ Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& ans
         }
     }
     if (reported) *run.progress << "\rtick " << run.ticks << " of " << run.ticks << "\n";
-    return Done{};
 }
 
 }  // namespace vantorel

@@ -36,4 +36,10 @@ Result<BatchAnswers> checkBatchRun(const BatchRun& run);
 // the file cannot be read (the reason names the file).
 Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model);
 
+// The two halves of runBatch, so that outputs can be opened once the system file has
+// been read: the load and the setup; then the trace's first rows and the ticks. The
+// system file "-" is standard input.
+Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model);
+void runBatchTicks(const BatchRun& run, Model& model);
+
 }  // namespace vantorel

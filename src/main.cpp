@@ -3,15 +3,17 @@
 
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "batch.h"
 #include "model/state_csv.h"
 #include "platform/files.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/output_file.h"
 #include "platform/window.h"
+#include "command_line.h"
 #include "shell/main_menu.h"
 
 namespace {
@@ -21,6 +23,18 @@ using namespace vantorel;
 int usageError(const std::string& message) {
     std::cerr << "vantorel: " << message << "\n";
     return 2;
+}
+
+// A check of an option's text that says in plain words what is wrong with it.
+CLI::Validator plainCheck(std::string (*problem)(const std::string&)) {
+    return CLI::Validator([problem](std::string& text) { return problem(text); }, "", "");
+}
+
+// An output that names an input would empty it before it is read.
+std::optional<std::string> outputOverInput(const std::string& input, const std::string& inputName,
+                                           const std::string& output, const std::string& outputName) {
+    if (output.empty() || !overwritesInput(input, output)) return std::nullopt;
+    return outputName + " names the same file as " + inputName + " (" + output + "), which it would overwrite";
 }
 
 int runInteractive(Platform& platform, const ProgramOptions& options) {
@@ -36,32 +50,41 @@ int simulate(const BatchRun& settings, const std::string& stateOut, const std::s
     const Result<BatchAnswers> checked = checkBatchRun(settings);
     if (!checked.ok) return usageError(checked.reason);
     const BatchAnswers& answers = checked.value;
-    BatchRun run = settings;
-    std::ofstream trace;
-    if (!tracePath.empty()) {
-        trace.open(tracePath, std::ios::binary | std::ios::trunc);
-        if (!trace) return usageError("cannot write " + tracePath);
-        run.trace = &trace;
+    for (const auto& clash : {outputOverInput(settings.systemFile, "SYSTEM_FILE", tracePath, "--trace"),
+                              outputOverInput(settings.systemFile, "SYSTEM_FILE", stateOut, "--state-out"),
+                              tracePath.empty() ? std::nullopt
+                                                : outputOverInput(tracePath, "--trace", stateOut, "--state-out")}) {
+        if (clash) return usageError(*clash);
     }
+    BatchRun run = settings;
     run.progress = &std::cerr;
     FileLayer files;
     Model model;
-    const Result<> done = runBatch(files, run, answers, model);
-    if (!done.ok) {
-        std::cerr << "vantorel: " << done.reason << "\n";
+    const Result<> prepared = prepareBatch(files, run, answers, model);
+    if (!prepared.ok) {
+        std::cerr << "vantorel: " << prepared.reason << "\n";
         return 1;
     }
+    // The outputs are opened only now that the system file has been read.
+    OutputFile trace(files);
+    if (!tracePath.empty()) {
+        if (!trace.open(tracePath)) return usageError("cannot write " + tracePath + ": " + trace.reason());
+        run.trace = &trace.stream();
+    }
+    runBatchTicks(run, model);
     if (!stateOut.empty()) {
-        std::ofstream out(stateOut, std::ios::binary | std::ios::trunc);
-        writeStateHeader(out);
-        writeStateRows(model, out);
-        if (!out.flush()) {
-            std::cerr << "vantorel: cannot write " << stateOut << "\n";
+        OutputFile out(files);
+        if (out.open(stateOut)) {
+            writeStateHeader(out.stream());
+            writeStateRows(model, out.stream());
+        }
+        if (!out.close()) {
+            std::cerr << "vantorel: cannot write " << stateOut << ": " << out.reason() << "\n";
             return 1;
         }
     }
-    if (trace.is_open() && !trace.flush()) {
-        std::cerr << "vantorel: cannot write " << tracePath << "\n";
+    if (trace.isOpen() && !trace.close()) {
+        std::cerr << "vantorel: cannot write " << tracePath << ": " << trace.reason() << "\n";
         return 1;
     }
     return 0;
@@ -86,7 +109,7 @@ int main(int argc, char** argv) {
     app.add_option("--window-scale", windowScale, "Enlarge the window by this many whole pixels")
         ->check(CLI::Range(1, 8));
     app.add_option("--tps", ticksPerSecond, "Run at most this many ticks per second (default: as fast as possible)")
-        ->check(CLI::PositiveNumber);
+        ->check(plainCheck(ticksPerSecondProblem));
     ProgramOptions options;
     app.add_option("FILE", options.startFile,
                    "System file to load at start-up, as the main menu's Load would (a file named like a "
@@ -103,13 +126,15 @@ int main(int argc, char** argv) {
     std::string tracePath;
     auto* simulateCommand = app.add_subcommand("simulate", "Run a system file without a window and write its numbers");
     simulateCommand->add_option("SYSTEM_FILE", batch.systemFile, "System file to load")->required();
-    simulateCommand->add_option("--ticks", batch.ticks, "Number of ticks to run")->required();
+    simulateCommand->add_option("--ticks", batch.ticks, "Number of ticks to run")
+        ->required()
+        ->check(plainCheck(tickCountProblem));
     simulateCommand->add_option("--centre", batch.centreAnswer, "Answer to \"Center current object? (y/n)\"");
     simulateCommand->add_option("--zoom", batch.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
     simulateCommand->add_option("--state-out", stateOut, "Write the final state CSV here");
     auto* traceOption = simulateCommand->add_option("--trace", tracePath, "Write the state CSV at tick 0 and every K ticks");
     auto* everyOption = simulateCommand->add_option("--every", batch.every, "Ticks between trace rows")
-        ->check(CLI::PositiveNumber);
+        ->check(plainCheck(traceIntervalProblem));
     traceOption->needs(everyOption);
     everyOption->needs(traceOption);
 
@@ -127,34 +152,54 @@ int main(int argc, char** argv) {
 
     if (simulateCommand->parsed()) return simulate(batch, stateOut, tracePath);
 
+    if (!headless && !scriptPath.empty()) return usageError("--script needs --headless");
+    if (!options.startFile.empty()) {
+        if (const auto clash = outputOverInput(options.startFile, "FILE", transcriptPath, "--transcript")) {
+            return usageError(*clash);
+        }
+    }
+    std::vector<ScriptEvent> events;
+    if (headless) {
+        if (scriptPath.empty()) return usageError("--headless needs --script FILE (- for standard input)");
+        if (const auto clash = outputOverInput(scriptPath, "--script", transcriptPath, "--transcript")) {
+            return usageError(*clash);
+        }
+        Result<std::vector<ScriptEvent>> script = loadScript(scriptPath);
+        if (!script.ok) return usageError(script.reason);
+        events = std::move(script.value);
+    }
+
+    // The transcript is opened only now that the script has been read.
     if (seedOption->count() > 0) options.seed = seed;
     options.ticksPerSecond = ticksPerSecond;
     options.statusShown = !noStatus;
-    std::ofstream transcript;
+    FileLayer files;
+    OutputFile transcript(files);
     if (!transcriptPath.empty()) {
-        transcript.open(transcriptPath, std::ios::binary | std::ios::trunc);
-        if (!transcript) return usageError("cannot write " + transcriptPath);
-        options.transcript = &transcript;
+        if (!transcript.open(transcriptPath)) {
+            return usageError("cannot write " + transcriptPath + ": " + transcript.reason());
+        }
+        options.transcript = &transcript.stream();
     }
+    // A transcript that could not be written fails the run, whatever else it did.
+    const auto finish = [&](int status) {
+        if (transcript.isOpen() && !transcript.close()) {
+            std::cerr << "vantorel: cannot write transcript " << transcriptPath << ": " << transcript.reason()
+                      << "\n";
+            return status == 0 ? 1 : status;
+        }
+        return status;
+    };
 
     if (headless) {
-        if (scriptPath.empty()) return usageError("--headless needs --script FILE (- for standard input)");
-        std::ifstream file;
-        if (scriptPath != "-") {
-            file.open(scriptPath, std::ios::binary);
-            if (!file) return usageError("cannot read script " + scriptPath);
-        }
-        Result<std::vector<ScriptEvent>> script = parseScript(scriptPath == "-" ? std::cin : file);
-        if (!script.ok) return usageError(scriptPath + ": " + script.reason);
-        HeadlessPlatform platform(std::move(script.value));
-        return runInteractive(platform, options);
+        HeadlessPlatform platform(std::move(events));
+        return finish(runInteractive(platform, options));
     }
-    if (!scriptPath.empty()) return usageError("--script needs --headless");
 
     Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{windowScale});
     if (!window.ok) {
         std::cerr << "vantorel: " << window.reason << "\n";
         return 1;
     }
-    return runInteractive(*window.value, options);
+    return finish(runInteractive(*window.value, options));
 }

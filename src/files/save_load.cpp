@@ -85,13 +85,28 @@ Result<> saveSystem(FileLayer& files, const std::string& path, const Model& mode
     return saveSystem(files, path, systemAsStored(model));
 }
 
-Result<LoadedSystem> loadSystemFile(FileLayer& files, const std::string& path) {
-    const Result<int> opened = openForReading(files, path);
-    if (!opened.ok) return failure(opened.reason);
-    FileByteSource source(files, opened.value);
+namespace {
+
+// Reads the system from `fd` and closes it.
+Result<LoadedSystem> readFrom(FileLayer& files, int fd) {
+    FileByteSource source(files, fd);
     Result<LoadedSystem> outcome = readSystemFile(source);
     if (source.failed()) return failure(source.error());
     return outcome;
+}
+
+}  // namespace
+
+Result<LoadedSystem> loadSystemFile(FileLayer& files, const std::string& path) {
+    const Result<int> opened = openForReading(files, path);
+    if (!opened.ok) return failure(opened.reason);
+    return readFrom(files, opened.value);
+}
+
+Result<LoadedSystem> loadSystemFromStandardInput(FileLayer& files) {
+    const int fd = files.duplicate(STDIN_FILENO);
+    if (fd < 0) return failure(std::strerror(errno));
+    return readFrom(files, fd);
 }
 
 void saveFromMenu(Console& console, Model& model, FileLayer& files) {

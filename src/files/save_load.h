@@ -24,6 +24,8 @@ void loadSystemAtStart(Console& console, Model& model, FileLayer& files, const s
 Result<> saveSystem(FileLayer& files, const std::string& path, const SystemToWrite& system);
 Result<> saveSystem(FileLayer& files, const std::string& path, const Model& model);
 Result<LoadedSystem> loadSystemFile(FileLayer& files, const std::string& path);
+// Reads a system from standard input, whatever it is, until the system is whole.
+Result<LoadedSystem> loadSystemFromStandardInput(FileLayer& files);
 
 // Makes a system that was read whole the one in memory, named `name`, and captures
 // every body of it as the reset snapshot.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 namespace vantorel {
@@ -101,16 +102,57 @@ int FileLayer::listDirectory(const std::string& dir, std::vector<std::string>& n
     return errno == 0 ? 0 : -1;
 }
 
-int FileLayer::openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+int FileLayer::openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
 ssize_t FileLayer::read(int fd, char* buffer, std::size_t n) { return ::read(fd, buffer, n); }
+
+int FileLayer::setBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags < 0 ? -1 : ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+int FileLayer::createOutput(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
 
 Result<int> openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return failure("No file name given");
+    auto refusal = [](const struct stat& info) -> std::string {
+        if (S_ISDIR(info.st_mode)) return std::strerror(EISDIR);
+        if (!S_ISREG(info.st_mode)) return "Not a regular file";
+        return {};
+    };
+    // What the path names is looked at first, so a device is not even opened; the
+    // descriptor is checked again, as the path may have changed in between.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return failure(std::strerror(EISDIR));
+    if (layer.status(path, info) == 0) {
+        if (std::string reason = refusal(info); !reason.empty()) return failure(reason);
+    }
     const int fd = layer.openForReading(path);
     if (fd < 0) return failure(std::strerror(errno));
+    std::string reason = layer.fileStatus(fd, info) != 0 ? std::strerror(errno) : refusal(info);
+    if (reason.empty() && layer.setBlocking(fd) != 0) reason = std::strerror(errno);
+    if (!reason.empty()) {
+        layer.close(fd);
+        return failure(reason);
+    }
     return fd;
+}
+
+bool overwritesInput(const std::string& input, const std::string& output) {
+    struct stat in {}, out {};
+    const bool inputFound = input == "-" ? ::fstat(STDIN_FILENO, &in) == 0 : ::stat(input.c_str(), &in) == 0;
+    if (inputFound && ::stat(output.c_str(), &out) == 0) return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+    if (input == "-") return false;
+    const auto whole = [](const std::string& path) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        if (error) return std::filesystem::path(path).lexically_normal();
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
+        return error ? absolute.lexically_normal() : resolved;
+    };
+    return whole(input) == whole(output);
 }
 
 }  // namespace vantorel

@@ -56,8 +56,14 @@ public:
     virtual int lock(int fd, int operation);  // flock
     // The names in `dir`, without "." and "..".
     virtual int listDirectory(const std::string& dir, std::vector<std::string>& names);
+    // open for reading without waiting (O_NONBLOCK): a FIFO without a writer would
+    // otherwise block for ever.
     virtual int openForReading(const std::string& path);
     virtual ssize_t read(int fd, char* buffer, std::size_t n);
+    // Clears O_NONBLOCK again once the file is known to be a regular file.
+    virtual int setBlocking(int fd);
+    // Opens an output (a transcript, a CSV) for writing, creating it or emptying it.
+    virtual int createOutput(const std::string& path);
 };
 
 // Where the bytes of a file go while it is written. put() returns false, with errno
@@ -84,8 +90,15 @@ public:
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 
-// Opens `path` for reading: the descriptor, or why not (a directory counts as a
-// failure). Reasons are the system's words, e.g. "Permission denied".
+// Opens `path` for reading: the descriptor, or why not. Reasons are the system's
+// words, e.g. "Permission denied". Only a regular file is opened: a directory is
+// refused as such, anything else (a device, a FIFO, a socket) with "Not a regular
+// file", and neither ever makes the program wait.
 Result<int> openForReading(FileLayer& layer, const std::string& path);
+
+// Whether writing to `output` would overwrite the input `input`: both name one file
+// (the same device and inode), or, where either does not exist yet, the same path.
+// An input "-" is standard input.
+bool overwritesInput(const std::string& input, const std::string& output);
 
 }  // namespace vantorel

@@ -27,7 +27,7 @@ class FileLayer;
 class Framebuffer;
 class TextConsole;
 
-enum class KeyKind { character, enter, backspace, ctrlC };
+enum class KeyKind : unsigned char { character, enter, backspace, ctrlC };
 
 struct Key {
     KeyKind kind = KeyKind::character;

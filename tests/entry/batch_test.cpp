@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -23,11 +24,14 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the built program with `arguments` (already quoted for the shell).
-Outcome vantorel(const std::string& arguments, const TempDir& dir) {
+// Runs the built program with `arguments` (already quoted for the shell), standard
+// input from `input` (none: the shell's), after the shell commands `setup`. A run that hangs is ended
+// after two minutes and fails its test.
+Outcome vantorel(const std::string& arguments, const TempDir& dir, const std::string& input = "/dev/null",
+                 const std::string& setup = "") {
     const std::string errPath = (dir / "stderr.txt").string();
-    const std::string command = std::string("'") + VANTOREL_BINARY + "' " + arguments + " </dev/null 2>'" + errPath +
-                                "' >/dev/null";
+    const std::string command = setup + " timeout 120 '" + VANTOREL_BINARY + "' " + arguments +
+                                (input.empty() ? "" : " <'" + input + "'") + " 2>'" + errPath + "' >/dev/null";
     const int raw = std::system(command.c_str());
     Outcome run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -65,6 +69,8 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
     const std::string zeros = (dir / "zeros.sys").string();
     writeFile(zeros, "");
     std::filesystem::resize_file(zeros, std::uintmax_t{1} << 30);
+    const std::string fifo = (dir / "fifo.sys").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string arguments;
         int status;
@@ -79,6 +85,13 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
         {"simulate " + quoted((dir / "missing.sys").string()) + " --ticks 3", 1, "No such file or directory"},
         {"simulate " + quoted(dir.path().string()) + " --ticks 3", 1, "Is a directory"},
         {"simulate " + quoted(zeros) + " --ticks 3", 1, "Field longer than 10000000 bytes"},
+        {"simulate " + quoted(fifo) + " --ticks 3", 1, "Not a regular file"},
+        {"simulate " + file + " --ticks -1", 2, "--ticks: -1 is not a number of ticks"},
+        {"simulate " + file + " --ticks 18446744073709551616", 2, "from 0 to 18446744073709551615"},
+        {"simulate " + file + " --ticks 0x10000000000000000", 2, "from 0 to 18446744073709551615"},
+        {"simulate " + file + " --ticks 2.5", 2, "--ticks: 2.5 is not a number of ticks"},
+        {"simulate " + file + " --ticks 3 --trace x.csv --every 0", 2, "--every: 0 is not a number of ticks"},
+        {"simulate " + file + " --ticks 3 --trace x.csv --every -1", 2, "from 1 to 18446744073709551615"},
         {"--headless", 2, "--script"},
         {"--no-such-option", 2, "no-such-option"},
     };
@@ -87,8 +100,150 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << "\n" << run.err;
+        // Plain words: no bound of the option parser's own, such as a 300-digit number.
+        EXPECT_LT(run.err.size(), 200 + c.arguments.size()) << c.arguments << "\n" << run.err;
     }
     EXPECT_EQ(vantorel("simulate " + file + " --ticks 0 --zoom ''", dir).status, 0);
+    EXPECT_EQ(vantorel("simulate " + file + " --ticks 0x10", dir).status, 0);
+}
+
+TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
+    TempDir dir;
+    const std::string script = (dir / "exit.script").string();
+    writeFile(script, "type x\n");
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--tps nan", "--tps: nan is not a number of ticks per second"},
+        {"--tps inf", "--tps: inf is not a number of ticks per second"},
+        {"--tps -1", "--tps: -1 is not a number of ticks per second"},
+        {"--tps 0", "--tps: 0 is not a number of ticks per second"},
+        // One tick in 3e-300 seconds' time would overflow the clock.
+        {"--tps 1e-300", "--tps: 1e-300 is not a number of ticks per second"},
+        {"--script " + quoted(dir.path().string()), "cannot read script " + dir.path().string() + ": Is a directory"},
+        {"--script " + quoted((dir / "missing").string()), "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const std::string arguments =
+            "--headless " + (c.arguments.starts_with("--script") ? "" : "--script " + quoted(script) + " ") + c.arguments;
+        const Outcome run = vantorel(arguments, dir);
+        EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << arguments << "\n" << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << arguments << "\n" << run.err;
+    }
+    EXPECT_EQ(vantorel("--headless --script " + quoted(script) + " --tps 0.001", dir).status, 0);
+    EXPECT_EQ(vantorel("--headless --script " + quoted(script) + " --tps 1e300", dir).status, 0);
+}
+
+// An output that names an input would empty it before it is read: the run is refused
+// and the input stays as it was. The same goes for two outputs naming one file.
+TEST(Options, AnOutputThatNamesAnInputIsRefused) {
+    TempDir dir;
+    const std::string system = (dir / "system.sys").string();
+    const std::string bytes = readFile(fixturePath("systems/two-bodies.sys"));
+    writeFile(system, bytes);
+    const std::string link = (dir / "link.sys").string();
+    std::filesystem::create_hard_link(system, link);
+    const std::string script = (dir / "run.script").string();
+    const std::string keys = "type x\n";
+    writeFile(script, keys);
+    const std::string out = (dir / "out.csv").string();
+    std::filesystem::create_directory(dir / "sub");
+    struct Case {
+        std::string arguments;
+        const char* message;
+        std::string input = "/dev/null";
+    };
+    const std::string simulate = "simulate " + quoted(system) + " --ticks 2 ";
+    const Case cases[] = {
+        {simulate + "--trace " + quoted(system) + " --every 1", "--trace names the same file as SYSTEM_FILE"},
+        {simulate + "--state-out " + quoted(system), "--state-out names the same file as SYSTEM_FILE"},
+        {simulate + "--state-out " + quoted(link), "--state-out names the same file as SYSTEM_FILE"},
+        {simulate + "--state-out " + quoted((dir / "sub" / ".." / "system.sys").string()), "SYSTEM_FILE"},
+        {simulate + "--trace " + quoted(out) + " --every 1 --state-out " + quoted(out),
+         "--state-out names the same file as --trace"},
+        {"simulate - --ticks 2 --state-out " + quoted(system), "--state-out names the same file as SYSTEM_FILE",
+         system},
+        {"--headless --script " + quoted(script) + " --transcript " + quoted(script),
+         "--transcript names the same file as --script"},
+        {"--headless --script - --transcript " + quoted(script), "--transcript names the same file as --script",
+         script},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = vantorel(c.arguments, dir, c.input);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
+        EXPECT_EQ(readFile(system), bytes);
+        EXPECT_EQ(readFile(script), keys);
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+}
+
+// Outputs are opened only once the inputs are read: a run refused for its input
+// leaves no output behind, and an existing one as it was.
+TEST(Options, OutputsAreOpenedAfterTheInputsAreRead) {
+    TempDir dir;
+    const std::string trace = (dir / "trace.csv").string();
+    const std::string transcript = (dir / "transcript.txt").string();
+    writeFile(transcript, "an older transcript\n");
+    EXPECT_EQ(vantorel("simulate " + quoted((dir / "missing.sys").string()) + " --ticks 2 --trace " + quoted(trace) +
+                           " --every 1",
+                       dir)
+                  .status,
+              1);
+    EXPECT_FALSE(std::filesystem::exists(trace));
+    EXPECT_EQ(vantorel("--headless --script " + quoted((dir / "missing").string()) + " --transcript " +
+                           quoted(transcript),
+                       dir)
+                  .status,
+              2);
+    EXPECT_EQ(readFile(transcript), "an older transcript\n");
+}
+
+// A file that stops taking bytes (here the process's file size limit, as a full disk
+// would) fails the run with its reason; the limit is far below what each output needs.
+TEST(Options, AnOutputThatCannotBeWrittenFailsTheRun) {
+    TempDir dir;
+    const std::string script = (dir / "about.script").string();
+    writeFile(script, "type Q\ntype\ntype V\ntype\ntype x\n");
+    const std::string system = quoted(fixturePath("systems/generated-12.sys"));
+    const std::string limit = "trap '' XFSZ; ulimit -f 1;";  // 512 bytes
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--headless --script " + quoted(script) + " --transcript " + quoted((dir / "t.txt").string()),
+         "cannot write transcript " + (dir / "t.txt").string() + ": File too large"},
+        {"simulate " + system + " --ticks 20 --trace " + quoted((dir / "trace.csv").string()) + " --every 1",
+         "cannot write " + (dir / "trace.csv").string() + ": File too large"},
+        {"simulate " + system + " --ticks 2 --state-out " + quoted((dir / "state.csv").string()),
+         "cannot write " + (dir / "state.csv").string() + ": File too large"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = vantorel(c.arguments, dir, "/dev/null", limit);
+        EXPECT_EQ(run.status, 1) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
+    }
+}
+
+// "-" reads the system file from standard input, a pipe included.
+TEST(Simulate, SystemFromStandardInput) {
+    TempDir dir;
+    const std::string system = fixturePath("systems/two-bodies.sys");
+    const std::string fromFile = (dir / "file.csv").string();
+    const std::string fromInput = (dir / "input.csv").string();
+    const std::string fromPipe = (dir / "pipe.csv").string();
+    ASSERT_EQ(vantorel("simulate " + quoted(system) + " --ticks 50 --state-out " + quoted(fromFile), dir).status, 0);
+    const Outcome run = vantorel("simulate - --ticks 50 --state-out " + quoted(fromInput), dir, system);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(readFile(fromInput), readFile(fromFile));
+    const Outcome piped =
+        vantorel("simulate - --ticks 50 --state-out " + quoted(fromPipe), dir, "", "cat " + quoted(system) + " |");
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(readFile(fromPipe), readFile(fromFile));
 }
 
 TEST(Script, AMalformedLineIsRefusedBeforeAnythingRuns) {
@@ -100,6 +255,18 @@ TEST(Script, AMalformedLineIsRefusedBeforeAnythingRuns) {
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("line 4"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(transcript), "");
+}
+
+// Standard input that never ends (here a sparse file of zero bytes, four times the
+// bound) is read only up to the bound of a script.
+TEST(Script, EndlessInputIsRefused) {
+    TempDir dir;
+    const std::string zeros = (dir / "zeros").string();
+    writeFile(zeros, "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 26);
+    const Outcome run = vantorel("--headless --script -", dir, zeros);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, "vantorel: -: longer than 16777216 bytes\n");
 }
 
 TEST(Script, ScreenStateAndScreenshotEventsWriteTheirFiles) {

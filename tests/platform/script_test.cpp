@@ -1,13 +1,26 @@
-// The headless script's classroom events: function keys and the strip's text.
+// The headless key script: its classroom events, its bounds, and the keys it hands
+// to the program.
 
 #include "platform/headless/script.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/text_console.h"
+#include "support/test_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::TempDir;
+using testing::writeFile;
+
 
 Result<std::vector<ScriptEvent>> parse(const std::string& text) {
     std::istringstream in(text);
@@ -60,6 +73,107 @@ TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {
         EXPECT_TRUE(script.reason.starts_with(c.error)) << script.reason;
         EXPECT_TRUE(script.value.empty());
     }
+}
+
+// A script longer than the bound, or with a longer line, is refused with a reason
+// before anything runs, however it arrives.
+TEST(Script, SizeAndLineLengthAreBounded) {
+    ASSERT_EQ(maxScriptBytes, 16777216u);
+    ASSERT_EQ(maxScriptLineBytes, 1048576u);
+    const std::string longKeys = "keys " + std::string(maxScriptLineBytes - 5, 'a');  // a line of the bound
+    const struct {
+        const char* name;
+        std::string text;
+        std::string error;  // empty: taken
+    } cases[] = {
+        {"line at the bound", longKeys + "\n", ""},
+        {"line at the bound with CR LF", longKeys + "\r\n", ""},
+        {"line one byte over", longKeys + "a\ntype x\n", "line 1: longer than 1048576 bytes"},
+        {"long line later", "type x\n# note\n" + longKeys + "aa", "line 3: longer than 1048576 bytes"},
+        {"script at the bound", std::string(maxScriptBytes - 1, '\n') + "#", ""},
+        {"script one byte over", std::string(maxScriptBytes, '\n') + "#", "longer than 16777216 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result<std::vector<ScriptEvent>> parsed = parse(c.text);
+        EXPECT_EQ(parsed.ok, c.error.empty());
+        EXPECT_EQ(parsed.reason, c.error);
+        if (!parsed.ok) {
+            EXPECT_TRUE(parsed.value.empty());
+        }
+    }
+}
+
+// An endless source of bytes (here a large sparse file of zero bytes, as a device that
+// never ends would give, four times the bound) is read only up to the bound; a
+// directory is refused.
+TEST(Script, LoadRefusesEndlessInputAndDirectories) {
+    TempDir dir;
+    const std::string zeros = (dir / "zeros").string();
+    writeFile(zeros, "");
+    std::filesystem::resize_file(zeros, std::uintmax_t{1} << 26);
+    const struct {
+        std::string path;
+        std::string error;
+    } cases[] = {
+        {zeros, zeros + ": longer than 16777216 bytes"},
+        {dir.path().string(), "cannot read script " + dir.path().string() + ": Is a directory"},
+        {(dir / "missing").string(), "cannot read script " + (dir / "missing").string() + ": No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        const Result<std::vector<ScriptEvent>> parsed = loadScript(c.path);
+        EXPECT_FALSE(parsed.ok) << c.path;
+        EXPECT_EQ(parsed.reason, c.error);
+    }
+}
+
+// Keys of every kind of line reach the program in the order written, across waits
+// and actions; a wait holds back only what follows it.
+TEST(Script, KeysArriveInTheOrderWritten) {
+    TempDir dir;
+    const std::string dump = (dir / "dump.txt").string();
+    Result<std::vector<ScriptEvent>> parsed =
+        parse("keys ab\ntype c\nkey space\nkey enter\nwait 2\nkey backspace\nscreen " + dump + "\nkeys d\nkey ctrl-c\n");
+    ASSERT_TRUE(parsed.ok) << parsed.reason;
+
+    struct Quiet final : StateReporter {
+        void writeStateCsv(std::ostream&) const override {}
+        void writeModelDump(std::ostream&) const override {}
+    } reporter;
+    Framebuffer screen;
+    TextConsole console(screen);
+    HeadlessPlatform platform(std::move(parsed.value));
+    platform.attach(screen, console, reporter);
+
+    auto text = [](Key key) {
+        switch (key.kind) {
+        case KeyKind::enter:
+            return std::string("<enter>");
+        case KeyKind::backspace:
+            return std::string("<backspace>");
+        case KeyKind::ctrlC:
+            return std::string("<ctrl-c>");
+        case KeyKind::character:
+            break;
+        }
+        return std::string(1, static_cast<char>(key.ch));
+    };
+    std::string keys;
+    for (int i = 0; i < 6; ++i) keys += text(platform.waitKey());
+    EXPECT_EQ(keys, "abc<enter> <enter>");
+    // The wait holds the next key back from polling until two ticks have run.
+    EXPECT_FALSE(platform.pollKey());
+    platform.tickCompleted();
+    EXPECT_FALSE(platform.pollKey());
+    platform.tickCompleted();
+    const auto next = platform.pollKey();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(text(*next), "<backspace>");
+    EXPECT_FALSE(std::filesystem::exists(dump));
+    EXPECT_EQ(text(platform.waitKey()), "d");  // the screen event runs on the way
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    EXPECT_EQ(text(platform.waitKey()), "<ctrl-c>");
+    EXPECT_THROW(platform.waitKey(), ProgramExit);
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ public:
     ssize_t read(int fd, char* buffer, std::size_t n) override {
         return run("read", [&] { return FileLayer::read(fd, buffer, n); });
     }
+    int setBlocking(int fd) override {
+        return run("setBlocking", [&] { return FileLayer::setBlocking(fd); });
+    }
+    int createOutput(const std::string& path) override {
+        return run("createOutput", [&] { return FileLayer::createOutput(path); });
+    }
 
 private:
     template <typename Call>

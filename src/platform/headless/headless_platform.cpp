@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <iterator>
 
 #include "platform/controls.h"
 #include "platform/png_image.h"
@@ -10,7 +11,8 @@
 namespace vantorel {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files)
-    : events_(events.begin(), events.end()), files_(files ? files : &ownFiles_) {
+    : events_(std::make_move_iterator(events.begin()), std::make_move_iterator(events.end())),
+      files_(files ? files : &ownFiles_) {
     for (const ScriptEvent& event : events_) writesStatus_ = writesStatus_ || event.kind == ScriptEvent::Kind::status;
 }
 
@@ -69,6 +71,11 @@ bool HeadlessPlatform::reachNextKey(Asker asker) {
         switch (head.kind) {
             case ScriptEvent::Kind::key:
                 return true;
+            case ScriptEvent::Kind::typed:
+                if (nextKey_ < head.keys.size()) return true;
+                nextKey_ = 0;
+                events_.pop_front();
+                break;
             case ScriptEvent::Kind::wait:
                 // No tick can pass while the program waits for a typed line.
                 if (asker == Asker::question || head.ticks == 0) {
@@ -98,8 +105,22 @@ Key HeadlessPlatform::handOut() {
         typedAhead_.pop_front();
         return key;
     }
-    const Key key = events_.front().key;
-    events_.pop_front();
+    return nextScriptKey();
+}
+
+// The key at the head of the script: a key event's, or the next of a typed event's.
+Key HeadlessPlatform::nextScriptKey() {
+    ScriptEvent& head = events_.front();
+    if (head.kind == ScriptEvent::Kind::key) {
+        const Key key = head.key;
+        events_.pop_front();
+        return key;
+    }
+    const Key key = head.keys[nextKey_++];
+    if (nextKey_ == head.keys.size()) {
+        nextKey_ = 0;
+        events_.pop_front();
+    }
     return key;
 }
 
@@ -117,6 +138,15 @@ std::optional<Key> HeadlessPlatform::pollKey() {
 // done. The end of the script ends the program, as it does anywhere.
 void HeadlessPlatform::whilePaused() {
     if (events_.empty()) throw ProgramExit{0};
+    if (events_.front().kind == ScriptEvent::Kind::typed) {
+        if (nextKey_ < events_.front().keys.size()) {
+            typedAhead_.push_back(nextScriptKey());
+        } else {
+            nextKey_ = 0;
+            events_.pop_front();
+        }
+        return;
+    }
     const ScriptEvent head = events_.front();
     events_.pop_front();
     switch (head.kind) {

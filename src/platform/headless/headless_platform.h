@@ -46,8 +46,10 @@ private:
     bool reachNextKey(Asker asker);
     void perform(const ScriptEvent& event);
     Key handOut();
+    Key nextScriptKey();
 
     std::deque<ScriptEvent> events_;
+    std::size_t nextKey_ = 0;     // of the typed event at the head
     std::deque<Key> typedAhead_;  // keys the script typed while the simulation was paused
     FileLayer ownFiles_;
     FileLayer* files_;

@@ -11,10 +11,13 @@
 //   state PATH       the state CSV
 //   dump PATH        every setting, count and snapshot entry, for tests
 //   status PATH      the status strip's text
+// A script holds at most maxScriptBytes bytes and a line at most maxScriptLineBytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls.h"
@@ -23,17 +26,31 @@
 
 namespace vantorel {
 
+inline constexpr std::size_t maxScriptBytes = std::size_t{16} << 20;
+inline constexpr std::size_t maxScriptLineBytes = std::size_t{1} << 20;
+
 struct ScriptEvent {
-    enum class Kind { key, wait, screenshot, screen, state, dump, control, status };
+    // `typed` holds the keys of `type` and `keys` lines, two bytes a key, so that a
+    // long line costs little; `key` is the one key of a `key` line.
+    enum class Kind { key, typed, wait, screenshot, screen, state, dump, control, status };
     Kind kind = Kind::key;
     Key key;
+    std::vector<Key> keys;         // for typed events, in the order typed
     Action action = Action::help;  // for control events
     std::uint64_t ticks = 0;
     std::string path;
     int line = 0;
 };
 
+// Adds a typed key to the events: to the typed event at their end, if there is one.
+void appendKey(std::vector<ScriptEvent>& events, Key key);
+
 // The events of the script, or why it cannot be run: "line N: ...".
+Result<std::vector<ScriptEvent>> parseScript(std::string_view text);
 Result<std::vector<ScriptEvent>> parseScript(std::istream& in);
+
+// Reads and parses the script file at `path`, or standard input for "-". Reasons
+// name the path: "cannot read script PATH: Is a directory", "PATH: line 4: ...".
+Result<std::vector<ScriptEvent>> loadScript(const std::string& path);
 
 }  // namespace vantorel

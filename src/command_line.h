@@ -1,0 +1,19 @@
+#pragma once
+// Checks of command-line values, each saying in plain words what is wrong; an empty
+// text when the value can be taken.
+
+#include <string>
+
+namespace vantorel {
+
+// --ticks: a whole number from 0 to 2^64 - 1, in any form the option parser reads
+// (decimal, 0x hexadecimal, 0 octal); no sign other than "+".
+std::string tickCountProblem(const std::string& text);
+// --every: the same, from 1.
+std::string traceIntervalProblem(const std::string& text);
+// --tps: a finite number, at least minTicksPerSecond; slower caps would need a
+// tick's time in nanoseconds beyond what the clock's counter holds.
+inline constexpr double minTicksPerSecond = 0.001;
+std::string ticksPerSecondProblem(const std::string& text);
+
+}  // namespace vantorel

@@ -1,0 +1,70 @@
+#include "platform/output_file.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace vantorel {
+
+OutputFile::OutputFile(FileLayer& layer) : buffer_(layer), stream_(&buffer_) {}
+
+OutputFile::~OutputFile() { close(); }
+
+bool OutputFile::open(const std::string& path) {
+    close();
+    buffer_.reason.clear();
+    stream_.clear();
+    if (path.empty()) {
+        buffer_.reason = "No file name given";
+        return false;
+    }
+    buffer_.fd = buffer_.layer.createOutput(path);
+    if (buffer_.fd < 0) {
+        buffer_.reason = std::strerror(errno);
+        return false;
+    }
+    buffer_.start();
+    return true;
+}
+
+bool OutputFile::close() {
+    if (buffer_.fd < 0) return buffer_.reason.empty();
+    buffer_.drain();
+    if (buffer_.layer.close(buffer_.fd) != 0 && buffer_.reason.empty()) buffer_.reason = std::strerror(errno);
+    buffer_.fd = -1;
+    buffer_.stop();
+    return buffer_.reason.empty();
+}
+
+// Writes the buffered bytes. After a failure nothing more is written, and the bytes
+// are dropped so that the stream can go on without growing.
+bool OutputFile::Buffer::drain() {
+    const char* at = pbase();
+    const char* const end = pptr();
+    while (reason.empty() && at < end) {
+        const ssize_t n = layer.write(fd, at, static_cast<std::size_t>(end - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = std::strerror(errno);
+        } else if (n == 0) {
+            reason = std::strerror(ENOSPC);
+        } else {
+            at += n;
+        }
+    }
+    start();
+    return reason.empty();
+}
+
+OutputFile::Buffer::int_type OutputFile::Buffer::overflow(int_type c) {
+    if (fd < 0) return traits_type::eof();
+    drain();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        *pptr() = traits_type::to_char_type(c);
+        pbump(1);
+    }
+    return reason.empty() ? traits_type::not_eof(c) : traits_type::eof();
+}
+
+int OutputFile::Buffer::sync() { return fd >= 0 && drain() ? 0 : -1; }
+
+}  // namespace vantorel

@@ -1,0 +1,51 @@
+#pragma once
+// A file written as a std::ostream through the file layer, for the transcript and
+// the state CSVs. The first failing call's reason is kept, so a full disk is told
+// to the user rather than lost in a stream's error bit.
+
+#include <array>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "platform/files.h"
+
+namespace vantorel {
+
+class OutputFile {
+public:
+    explicit OutputFile(FileLayer& layer);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Creates the file or empties an existing one. False, with reason(), on failure.
+    bool open(const std::string& path);
+    bool isOpen() const { return buffer_.fd >= 0; }
+    std::ostream& stream() { return stream_; }
+
+    // Writes what is buffered and closes the file. False, with reason(), when this
+    // or any earlier write failed.
+    bool close();
+    const std::string& reason() const { return buffer_.reason; }
+
+private:
+    struct Buffer final : std::streambuf {
+        explicit Buffer(FileLayer& files) : layer(files) {}
+        int_type overflow(int_type c) override;
+        int sync() override;
+        bool drain();
+        void start() { setp(bytes.data(), bytes.data() + bytes.size()); }
+        void stop() { setp(nullptr, nullptr); }
+
+        FileLayer& layer;
+        int fd = -1;
+        std::string reason;  // of the first failure
+        std::array<char, 65536> bytes{};
+    };
+
+    Buffer buffer_;
+    std::ostream stream_;
+};
+
+}  // namespace vantorel

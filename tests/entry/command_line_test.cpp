@@ -1,0 +1,67 @@
+// Command-line values: what each check takes, and the plain words for what it does not.
+
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace vantorel {
+namespace {
+
+TEST(CommandLine, TickCounts) {
+    const std::string range = "from 0 to 18446744073709551615";
+    const struct {
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"0", true},
+        {"3", true},
+        {"+3", true},
+        {"0x10", true},  // forms the option parser reads stay as they were
+        {"18446744073709551615", true},
+        {"0xFFFFFFFFFFFFFFFF", true},
+        {"-1", false},  // strtoull would take it as 2^64 - 1
+        {"-0", false},
+        {" -5", false},
+        {"18446744073709551616", false},  // strtoull would saturate it
+        {"0x10000000000000000", false},
+        {"99999999999999999999999", false},
+        {"2.5", false},
+        {"1e3", false},
+        {"", false},
+        {"ten", false},
+    };
+    for (const auto& c : cases) {
+        const std::string problem = tickCountProblem(c.text);
+        EXPECT_EQ(problem.empty(), c.taken) << c.text << ": " << problem;
+        if (!c.taken) {
+            EXPECT_EQ(problem, std::string(c.text) + " is not a number of ticks: give a whole number " + range);
+        }
+    }
+}
+
+TEST(CommandLine, TraceIntervals) {
+    EXPECT_EQ(traceIntervalProblem("1"), "");
+    EXPECT_EQ(traceIntervalProblem("18446744073709551615"), "");
+    for (const char* refused : {"0", "-1", "18446744073709551616", "x"}) {
+        EXPECT_EQ(traceIntervalProblem(refused), std::string(refused) +
+                                                     " is not a number of ticks between trace rows: give a whole "
+                                                     "number from 1 to 18446744073709551615");
+    }
+}
+
+TEST(CommandLine, TicksPerSecond) {
+    for (const char* taken : {"0.001", "1", "60", "2.5e3", "1e300"}) {
+        EXPECT_EQ(ticksPerSecondProblem(taken), "") << taken;
+    }
+    for (const char* refused : {"nan", "NAN", "-nan", "inf", "-inf", "infinity", "1e999", "0", "-0", "-1", "0.0009",
+                                "1e-300", "", "fast", "5x"}) {
+        EXPECT_EQ(ticksPerSecondProblem(refused),
+                  std::string(refused) + " is not a number of ticks per second: give a number of at least 0.001")
+            << refused;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
