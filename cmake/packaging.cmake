@@ -36,6 +36,8 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/docs/lab.md)
   file(GLOB lab_pictures ${PROJECT_SOURCE_DIR}/docs/lab-*.png)
   install(FILES docs/lab.md ${lab_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+# The teacher's guide the About screen points to, beside the presets.
+install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 # Ready-made systems and worksheets for the classroom, where the tree has them.
 foreach(folder presets worksheets)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})

@@ -1,0 +1,450 @@
+// The presets and their worksheets: every figure a worksheet gives a student is the
+// program's own. Each preset is run through `vantorel simulate` with the centre answer
+// and zoom its worksheet says to type; the figures are measured from the trace (in SI
+// units, with the program's conservation sums) and must match the worksheet's, whose
+// text must hold them as written.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/controls.h"
+#include "sim/conservation.h"
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+
+const std::filesystem::path presets = std::filesystem::path(VANTOREL_FIXTURES) / ".." / ".." / "presets";
+constexpr double G = 6.67e-11f;
+constexpr double twoPi = 2 * std::numbers::pi;
+
+// The state after one traced tick.
+struct Snapshot {
+    double tick = 0;
+    float scale = 1;
+    BodyTable bodies;
+};
+
+struct Trace {
+    std::vector<Snapshot> states;  // in tick order
+    int every = 1;
+
+    const Snapshot& at(double tick) const {
+        for (const Snapshot& s : states) {
+            if (s.tick >= tick) return s;
+        }
+        return states.back();
+    }
+    double x(const Snapshot& s, int body) const { return s.bodies.x[body - 1]; }
+    double y(const Snapshot& s, int body) const { return s.bodies.y[body - 1]; }
+    // Metres between two bodies.
+    double distance(const Snapshot& s, int i, int j) const {
+        return std::hypot(x(s, j) - x(s, i), y(s, j) - y(s, i)) / s.scale;
+    }
+    double speed(const Snapshot& s, int body) const { return s.bodies.speed[body - 1] / std::sqrt(s.scale); }
+    double angle(const Snapshot& s, int i, int j) const { return std::atan2(y(s, j) - y(s, i), x(s, j) - x(s, i)); }
+    ConservationSums sums(const Snapshot& s) const {
+        return conservationSums(siSystem(s.bodies, s.bodies.length(), s.scale), G);
+    }
+    double energy(const Snapshot& s) const { return *sums(s).total; }
+
+    // The tick, interpolated, at which body j has gone round body i `turns` times.
+    double turnTick(int i, int j, int turns) const {
+        double swept = 0, last = angle(states[0], i, j);
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            const double now = angle(states[k], i, j);
+            double step = now - last;
+            if (step < -std::numbers::pi) step += twoPi;
+            if (step > std::numbers::pi) step -= twoPi;
+            if (std::fabs(swept + step) >= twoPi * turns) {
+                const double part = (twoPi * turns - std::fabs(swept)) / std::fabs(step);
+                return states[k - 1].tick + part * (states[k].tick - states[k - 1].tick);
+            }
+            swept += step;
+            last = now;
+        }
+        return NAN;
+    }
+    template <class F>
+    std::pair<double, double> range(double from, double to, F figure) const {
+        double lo = INFINITY, hi = -INFINITY;
+        for (const Snapshot& s : states) {
+            if (s.tick < from || s.tick > to) continue;
+            const double v = figure(s);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        return {lo, hi};
+    }
+    // Largest |E - E0| / |E0| over the ticks from..to.
+    double drift(double from, double to) const {
+        const double e0 = energy(states[0]);
+        const auto [lo, hi] = range(from, to, [&](const Snapshot& s) { return energy(s); });
+        return std::max(std::fabs(lo - e0), std::fabs(hi - e0)) / std::fabs(e0);
+    }
+    // Area swept by the line from body i to body j over the ticks from..to, m^2.
+    double area(int i, int j, double from, double to) const {
+        double total = 0;
+        for (std::size_t k = 1; k < states.size(); ++k) {
+            const Snapshot &a = states[k - 1], &b = states[k];
+            if (a.tick < from || b.tick > to) continue;
+            const double ax = (x(a, j) - x(a, i)) / a.scale, ay = (y(a, j) - y(a, i)) / a.scale;
+            const double bx = (x(b, j) - x(b, i)) / b.scale, by = (y(b, j) - y(b, i)) / b.scale;
+            total += 0.5 * std::fabs(ax * by - bx * ay);
+        }
+        return total;
+    }
+    // The largest distance, in metres, of any body from where it started.
+    double offStart(const Snapshot& s) const {
+        double far = 0;
+        for (int b = 1; b <= static_cast<int>(s.bodies.length()); ++b) {
+            far = std::max(far, std::hypot(x(s, b) - x(states[0], b), y(s, b) - y(states[0], b)) / s.scale);
+        }
+        return far;
+    }
+    double fromCentre(const Snapshot& s, int b) const { return std::hypot(x(s, b) - 320, y(s, b) - 240) / s.scale; }
+};
+
+Trace simulate(const std::string& preset, int ticks, const std::string& centre, const std::string& zoom, int every) {
+    TempDir dir;
+    const std::string trace = (dir / "trace.csv").string();
+    const std::string command = std::string("'") + VANTOREL_BINARY + "' simulate '" + (presets / (preset + ".sys")).string() +
+                                "' --ticks " + std::to_string(ticks) + " --centre '" + centre + "' --zoom '" + zoom +
+                                "' --trace '" + trace + "' --every " + std::to_string(every) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    Trace run;
+    run.every = every;
+    std::istringstream in(readFile(trace));
+    std::string line;
+    std::getline(in, line);
+    std::vector<std::vector<float>> rows;
+    auto flush = [&] {
+        if (rows.empty()) return;
+        Snapshot s;
+        s.tick = rows[0][0];
+        s.scale = rows[0][1];
+        s.bodies.reallocate(rows.size());
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            s.bodies.setBody(k + 1, Body{rows[k][3], rows[k][4], rows[k][5], rows[k][6], rows[k][7], rows[k][8]});
+        }
+        run.states.push_back(std::move(s));
+        rows.clear();
+    };
+    while (std::getline(in, line)) {
+        std::vector<float> cells;
+        std::istringstream row(line);
+        std::string cell;
+        while (std::getline(row, cell, ',')) cells.push_back(std::strtof(cell.c_str(), nullptr));
+        if (!rows.empty() && cells[0] != rows[0][0]) flush();
+        rows.push_back(std::move(cells));
+    }
+    flush();
+    return run;
+}
+
+// A figure as the worksheet writes it, the value it stands for, how far the program's
+// may be from it (the precision written), and how it is measured.
+struct Figure {
+    std::string written;
+    double value;
+    double tolerance;
+    std::function<double(const std::vector<Trace>&)> measure;
+};
+
+struct Simulation {
+    int ticks;
+    std::string centre;
+    std::string zoom;
+    int every = 1;
+};
+
+struct Preset {
+    std::string name;
+    std::vector<Simulation> runs;  // what the worksheet says to type, and for how long
+    std::vector<std::string> typed; // the worksheet's lines for the centre answer and the zoom
+    std::vector<Figure> figures;
+};
+
+double days(double ticks, const Trace& r) { return ticks / std::sqrt(r.states[0].scale) / 86400; }
+
+std::vector<Preset> presetTable() {
+    using R = const std::vector<Trace>&;
+    auto distanceRange = [](int run, int i, int j, double from, double to, bool high, double unit = 1) {
+        return [=](R r) {
+            const auto [lo, hi] = r[run].range(from, to, [&](const Snapshot& s) { return r[run].distance(s, i, j); });
+            return (high ? hi : lo) / unit;
+        };
+    };
+    auto turn = [](int run, int i, int j, int turns) { return [=](R r) { return r[run].turnTick(i, j, turns); }; };
+    auto turnDays = [](int run, int i, int j, int turns) {
+        return [=](R r) { return days(r[run].turnTick(i, j, turns), r[run]); };
+    };
+    auto driftPercent = [](int run, double from, double to) { return [=](R r) { return 100 * r[run].drift(from, to); }; };
+    // Largest |L - L0| / |L0| over a run, in per cent.
+    auto angularPercent = [](int run) {
+        return [=](R r) {
+            const double l0 = *r[run].sums(r[run].states[0]).angularMomentum;
+            double worst = 0;
+            for (const Snapshot& s : r[run].states) {
+                worst = std::max(worst, std::fabs(*r[run].sums(s).angularMomentum / l0 - 1));
+            }
+            return 100 * worst;
+        };
+    };
+    auto largestMomentum = [](int run) {
+        return [=](R r) {
+            double worst = 0;
+            for (const Snapshot& s : r[run].states) {
+                const ConservationSums sums = r[run].sums(s);
+                worst = std::max(worst, std::hypot(*sums.px, *sums.py));
+            }
+            return worst;
+        };
+    };
+    const double km = 1000;
+    return {
+        {"circular-orbit",
+         {{1300, "n", ""}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"600 ticks", 600, 0.5, turn(0, 1, 2, 1)},
+             {"between 99.5 m", 99.5, 0.05, distanceRange(0, 1, 2, 0, 1300, false)},
+             {"and 100.6 m", 100.6, 0.05, distanceRange(0, 1, 2, 0, 1300, true)},
+             {"0.03 %", 0.03, 0.005, driftPercent(0, 0, 600)},
+         }},
+        {"eccentric-orbit",
+         {{700, "n", ""}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"600 ticks", 600, 0.5, turn(0, 1, 2, 1)},
+             {"50.0 m", 50.0, 0.05, distanceRange(0, 1, 2, 0, 600, false)},
+             {"150.1 m", 150.1, 0.05, distanceRange(0, 1, 2, 0, 600, true)},
+             {"ticks 0 to 30: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 0, 30); }},
+             {"ticks 285 to 315: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 285, 315); }},
+             {"1.81 m/s", 1.81, 0.005, [](R r) { return r[0].speed(r[0].at(0), 2); }},
+             {"0.60 m/s", 0.60, 0.005, [](R r) { return r[0].speed(r[0].at(301), 2); }},
+             {"L stays within 0.02 %", 0.021, 0.005, angularPercent(0)},
+         }},
+        {"binary-star",
+         {{2500, "n", ""}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"800 ticks", 800, 0.5, turn(0, 1, 2, 1)},
+             {"between 119.5 m", 119.5, 0.05, distanceRange(0, 1, 2, 0, 2500, false)},
+             {"and 120.5 m", 120.5, 0.05, distanceRange(0, 1, 2, 0, 2500, true)},
+             {"L stays within 0.03 %", 0.034, 0.005, angularPercent(0)},
+             {"p stays below 4.1E+08 kg m/s", 4.02e8, 0.07e8, largestMomentum(0)},
+             {"less than 0.2 m", 0.16, 0.04,
+              [](R r) {
+                  const Trace& t = r[0];
+                  return t.range(0, 2500, [&](const Snapshot& s) {
+                      return std::hypot((t.x(s, 1) + t.x(s, 2)) / 2 - 320, (t.y(s, 1) + t.y(s, 2)) / 2 - 240);
+                  }).second;
+              }},
+         }},
+        {"earth-moon",
+         {{2500, "n", "2.604167E-07"}},
+         {"Centre question: **n**", "Zoom factor: **2.604167E-07**"},
+         {
+             {"1960 s", 1960, 0.5, [](R r) { return 1 / std::sqrt(r[0].states[0].scale); }},
+             {"1193 ticks", 1193, 0.5, turn(0, 1, 2, 1)},
+             {"100 pixels are 3.840E+08 m", 3.84e8, 5e4, [](R r) { return 100 / r[0].states[0].scale; }},
+             {"27.1 days", 27.1, 0.05, turnDays(0, 1, 2, 1)},
+             {"380,100 km", 380100, 50, distanceRange(0, 1, 2, 0, 2500, false, km)},
+             {"384,400 km", 384400, 50, distanceRange(0, 1, 2, 0, 2500, true, km)},
+         }},
+        {"sun-earth-moon",
+         {{1700, "n", "6.684492E-10"}},
+         {"Centre question: **n**", "Zoom factor: **6.684492E-10**"},
+         {
+             {"816 ticks", 816, 0.5, turn(0, 1, 2, 1)},
+             {"365.3 days", 365.3, 0.05, turnDays(0, 1, 2, 1)},
+             {"61 ticks", 61, 0.5, turn(0, 2, 3, 1)},
+             {"27.2 days", 27.2, 0.05, turnDays(0, 2, 3, 1)},
+             {"325,000 km", 325000, 500, distanceRange(0, 2, 3, 0, 1700, false, km)},
+             {"418,000 km", 418000, 500, distanceRange(0, 2, 3, 0, 1700, true, km)},
+         }},
+        {"inner-planets",
+         {{2600, "n", "4.387889E-10"}},
+         {"Centre question: **n**", "Zoom factor: **4.387889E-10**"},
+         {
+             {"47,739 s", 47739, 0.5, [](R r) { return 1 / std::sqrt(r[0].states[0].scale); }},
+             {"159 ticks", 159, 0.5, turn(0, 1, 2, 1)},
+             {"407 ticks", 407, 0.5, turn(0, 1, 3, 1)},
+             {"661 ticks", 661, 0.5, turn(0, 1, 4, 1)},
+             {"1245 ticks", 1245, 0.5, turn(0, 1, 5, 1)},
+             {"88.1 days", 88.1, 0.05, turnDays(0, 1, 2, 1)},
+             {"224.8 days", 224.8, 0.05, turnDays(0, 1, 3, 1)},
+             {"365.3 days", 365.3, 0.05, turnDays(0, 1, 4, 1)},
+             {"687.9 days", 687.9, 0.05, turnDays(0, 1, 5, 1)},
+             {"within 0.3 %", 0.3, 0.05,
+              [](R r) {
+                  // T^2 / a^3 in years and astronomical units, a the distance typed.
+                  const double au[] = {5.791e10 / 1.496e11, 1.0821e11 / 1.496e11, 1.0, 2.2794e11 / 1.496e11};
+                  double worst = 0;
+                  for (int planet = 0; planet < 4; ++planet) {
+                      const double years = days(r[0].turnTick(1, planet + 2, 1), r[0]) / 365.25;
+                      worst = std::max(worst, std::fabs(years * years / std::pow(au[planet], 3) - 1));
+                  }
+                  return 100 * worst;
+              }},
+         }},
+        {"slingshot",
+         {{900, "n", ""}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"0.300 m/s", 0.300, 0.0005, [](R r) { return r[0].speed(r[0].at(0), 2); }},
+             {"0.664 m/s", 0.664, 0.0005, [](R r) { return r[0].speed(r[0].at(900), 2); }},
+             {"38 m", 38, 0.5, distanceRange(0, 1, 2, 0, 900, false)},
+             {"tick 591", 591, 0.5,
+              [](R r) {
+                  double best = INFINITY, when = 0;
+                  for (const Snapshot& s : r[0].states) {
+                      if (r[0].distance(s, 1, 2) < best) {
+                          best = r[0].distance(s, 1, 2);
+                          when = s.tick;
+                      }
+                  }
+                  return when;
+              }},
+             {"0.500 m/s", 0.500, 0.0005, [](R r) { return r[0].speed(r[0].at(900), 1); }},
+         }},
+        {"trojan",
+         {{13800, "n", ""}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"1150 ticks", 1150, 0.5, turn(0, 1, 2, 1)},
+             {"between 54.8 and 66.5 degrees", 54.8, 0.05,
+              [](R r) {
+                  const Trace& t = r[0];
+                  return t.range(0, 13800, [&](const Snapshot& s) {
+                      double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
+                      while (d > 180) d -= 360;
+                      while (d < -180) d += 360;
+                      return d;
+                  }).first;
+              }},
+             {"66.5 degrees", 66.5, 0.05,
+              [](R r) {
+                  const Trace& t = r[0];
+                  return t.range(0, 13800, [&](const Snapshot& s) {
+                      double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
+                      while (d > 180) d -= 360;
+                      while (d < -180) d += 360;
+                      return d;
+                  }).second;
+              }},
+         }},
+        {"figure-eight",
+         {{75000, "n", "", 10}},
+         {"Centre question: **n**", "Zoom factor: **Enter**"},
+         {
+             {"1.3 m", 1.3, 0.05, [](R r) { return r[0].range(900, 1100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"32 m", 32, 0.5, [](R r) { return r[0].range(9900, 10100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"69 m", 69, 0.5, [](R r) { return r[0].range(19900, 20100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"tick 72,400", 72400, 50,
+              [](R r) {
+                  for (const Snapshot& s : r[0].states) {
+                      for (int b = 1; b <= 3; ++b) {
+                          if (r[0].fromCentre(s, b) > 1000) return s.tick;
+                      }
+                  }
+                  return std::nan("");
+              }},
+         }},
+        {"negative-mass",
+         {{1000, "y", ""}},
+         {"Centre question: **y**", "Zoom factor: **Enter**"},
+         {
+             {"40.0 m", 40.0, 0.05, distanceRange(0, 1, 2, 0, 1000, false)},
+             {"0.427 m/s", 0.427, 0.0005, [](R r) { return r[0].speed(r[0].at(1000), 1); }},
+             {"0.417 m/s", 0.417, 0.0005, [](R) { return G * 1e10 / (40.0 * 40.0) * 1000; }},
+             {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
+             {"p 0.000E+00", 0, 1e-9, [](R r) {
+                  const ConservationSums sums = r[0].sums(r[0].at(1000));
+                  return std::hypot(*sums.px, *sums.py);
+              }},
+         }},
+        {"energy-drift",
+         {{1200, "n", ""}, {2400, "n", "4"}, {4800, "n", "16"}, {9600, "n", "64"}},
+         {"Centre question: **n**", "Zoom factor: **Enter**, then **4**, **16** and **64**"},
+         {
+             {"601 ticks", 601, 0.5, turn(0, 1, 2, 1)},
+             {"1200.5 ticks", 1200.5, 0.05, turn(1, 1, 2, 1)},
+             {"3.1 %", 3.1, 0.05, driftPercent(0, 0, 601)},
+             {"1.4 %", 1.4, 0.05, driftPercent(1, 0, 1201)},
+             {"0.76 %", 0.76, 0.005, driftPercent(2, 0, 2403)},
+             {"0.68 %", 0.68, 0.005, driftPercent(3, 0, 4852)},
+             {"0.72 %", 0.72, 0.005,
+              [](R r) { return 100 * std::fabs(r[0].energy(r[0].states.back()) / r[0].energy(r[0].states[0]) - 1); }},
+         }},
+    };
+}
+
+std::string worksheet(const std::string& name) { return readFile(presets / (name + ".md")); }
+
+TEST(Presets, EveryPresetHasAWorksheetAndIsChecked) {
+    std::set<std::string> systems, sheets, checked;
+    for (const auto& entry : std::filesystem::directory_iterator(presets)) {
+        const std::string stem = entry.path().stem().string();
+        if (entry.path().extension() == ".sys") systems.insert(stem);
+        if (entry.path().extension() == ".md") sheets.insert(stem);
+    }
+    for (const Preset& p : presetTable()) checked.insert(p.name);
+    EXPECT_GE(systems.size(), 10u);
+    EXPECT_EQ(systems, sheets) << "a system without a worksheet, or a worksheet without a system";
+    EXPECT_EQ(systems, checked) << "a preset whose figures no test checks";
+}
+
+// The teacher's guide names every preset and every function key, with what it does.
+TEST(Presets, TheTeachersGuideListsThePresetsAndTheKeys) {
+    const std::string guide = readFile(presets / ".." / "readme.txt");
+    for (const Preset& p : presetTable()) EXPECT_NE(guide.find("    " + p.name + " "), std::string::npos) << p.name;
+    for (const ActionInfo& info : actions) {
+        const std::string key = "\n    F" + std::to_string(info.functionKey) + " ";
+        EXPECT_NE(guide.find(key), std::string::npos) << info.name;
+    }
+}
+
+class PresetFigures : public ::testing::TestWithParam<Preset> {};
+
+TEST_P(PresetFigures, TheWorksheetsFiguresAreTheProgramsOwn) {
+    const Preset& p = GetParam();
+    const std::string text = worksheet(p.name);
+    // One page: a title, four short sections.
+    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 66) << p.name << ".md is longer than a page";
+    for (const std::string& line : p.typed) EXPECT_NE(text.find(line), std::string::npos) << p.name << ": " << line;
+    std::vector<Trace> runs;
+    for (const Simulation& s : p.runs) runs.push_back(simulate(p.name, s.ticks, s.centre, s.zoom, s.every));
+    for (const Figure& f : p.figures) {
+        const double measured = f.measure(runs);
+        EXPECT_NEAR(measured, f.value, f.tolerance) << p.name << ": \"" << f.written << "\" measured " << measured;
+        EXPECT_NE(text.find(f.written), std::string::npos) << p.name << ".md does not say \"" << f.written << "\"";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Worksheets, PresetFigures, ::testing::ValuesIn(presetTable()),
+                         [](const ::testing::TestParamInfo<Preset>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name) if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace vantorel
