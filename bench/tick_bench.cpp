@@ -1,7 +1,9 @@
 // Whole ticks as the interactive loop runs them: body steps with a key poll each,
 // both drawing passes into the framebuffer, the tick's end handed to the backend.
 // BM_TickWindow runs the same with the window backend open (needs a display; a build
-// without a window skips it).
+// without a window skips it). BM_TickClassroom adds what the classroom controls do
+// after every tick in the window: the physical time, the clock read, and a few times a
+// second a copy of the state summed on a thread of its own for the status strip.
 
 #include <benchmark/benchmark.h>
 
@@ -9,10 +11,13 @@
 #include <memory>
 #include <string>
 
+#include "platform/controls.h"
+#include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
+#include "sim/classroom.h"
 #include "sim/tick.h"
 
 namespace vantorel {
@@ -53,14 +58,19 @@ struct DrawingHooks {
     }
 };
 
-void runTicks(benchmark::State& state, Platform* platform, Framebuffer& screen) {
+void runTicks(benchmark::State& state, Platform* platform, Framebuffer& screen, Classroom* classroom = nullptr,
+              Model* shared = nullptr) {
     const auto n = static_cast<std::size_t>(state.range(0));
-    Model model = ringSystem(n);
+    Model own;
+    Model& model = shared ? *shared : own;
+    model = ringSystem(n);
     const Model start = model;
     DrawingHooks hooks{screen, model, platform};
     std::size_t ticks = 0;
+    if (classroom) classroom->enter();
     for (auto _ : state) {
         runTick(model, hooks);
+        if (classroom) classroom->afterTick();
         if (platform) platform->tickCompleted();
         // Keep the system from drifting into a different workload over long runs.
         if (++ticks % 2000 == 0) model = start;
@@ -81,6 +91,30 @@ public:
     void writeStateCsv(std::ostream&) const override {}
     void writeModelDump(std::ostream&) const override {}
 };
+
+// A backend that shows the strip (so it is refreshed a few times a second) and
+// nothing else.
+class StripOnly final : public Platform {
+public:
+    void attach(const Framebuffer&, const TextConsole&, const StateReporter&) override {}
+    Key waitKey() override { return Key::enter(); }
+    std::optional<Key> pollKey() override { return std::nullopt; }
+    double secondsSinceMidnight() override { return 0; }
+    FileLayer& files() override { return files_; }
+
+private:
+    FileLayer files_;
+};
+
+void BM_TickClassroom(benchmark::State& state) {
+    Framebuffer screen;
+    StripOnly platform;
+    Controls controls(screen, ControlSettings{});
+    Model model;
+    Classroom classroom(model, platform, controls);
+    runTicks(state, nullptr, screen, &classroom, &model);
+}
+BENCHMARK(BM_TickClassroom)->Arg(5)->Arg(500)->Arg(1000);
 
 void BM_TickWindow(benchmark::State& state) {
     static Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{1});
