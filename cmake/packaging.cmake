@@ -41,7 +41,8 @@ install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 # Ready-made systems and worksheets for the classroom, where the tree has them.
 foreach(folder presets worksheets)
   if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
-    install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder})
+    install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder}
+      PATTERN .gitattributes EXCLUDE)
   endif()
 endforeach()
 

@@ -124,12 +124,14 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             paused_ = !paused_;
             steps_ = 0;
-            notify(paused_ ? "Paused: F3 resumes, F4 steps one tick" : "Running");
+            notify(paused_ ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
+                           : std::string("Running"));
             break;
         case Action::step:
             if (!needSimulation(action)) break;
             if (!paused_) {
-                notify("Step: pause first (F3), then F4 runs one tick");
+                notify("Step: pause first (" + binding(Action::pause) + "), then " + binding(Action::step) +
+                       " runs one tick");
                 break;
             }
             ++steps_;
@@ -209,6 +211,15 @@ StripText Controls::stripText() const {
     state.recordFile = recordFile_;
     state.recordRows = recordRows_;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
+    const std::pair<Action, const char*> hints[] = {
+        {Action::help, "keys"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
+        {Action::slower, "slower"}, {Action::faster, "faster"},        {Action::status, "strip"},
+        {Action::record, "record"},
+    };
+    for (const auto& [action, word] : hints) {
+        if (!state.keys.empty()) state.keys += "  ";
+        state.keys += binding(action) + " " + word;
+    }
     StatusFigures figures;
     {
         const std::lock_guard<std::mutex> hold(figuresLock_);
@@ -216,6 +227,13 @@ StripText Controls::stripText() const {
     }
     figures.simulation = figures.simulation && simulation_;
     return formatStrip(figures, state);
+}
+
+std::string Controls::binding(Action action) const {
+    if (bindingName_) return bindingName_(action);
+    std::string key = std::to_string(actionInfo(action).functionKey);
+    key.insert(key.begin(), 'F');  // (GCC 12 warns wrongly about "F" + text)
+    return key;
 }
 
 StatusFigures Controls::figures() const {

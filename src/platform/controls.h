@@ -107,6 +107,10 @@ public:
     StatusFigures figures() const;
     // A short notice shown in the strip for a few seconds.
     void notify(std::string text);
+    // How the backend names the key or button of an action in notices and the strip:
+    // "F3" unless it says otherwise (a page whose F3 is the browser's names its own).
+    void nameBindings(std::function<std::string(Action)> name) { bindingName_ = std::move(name); }
+    std::string binding(Action action) const;
 
     // A path in the shots directory that names no file yet:
     // vantorel-YYYYMMDD-HHMMSS.mmm-N.EXT, local time, N counting up in this run.
@@ -134,6 +138,7 @@ private:
     Clock::time_point noticeUntil_{};
     std::uint64_t shots_ = 0;
     std::function<void(Action)> listener_;
+    std::function<std::string(Action)> bindingName_;
 
     mutable std::mutex figuresLock_;
     StatusFigures figures_;

@@ -48,7 +48,7 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
     StripText rows;
     if (!f.simulation) {
         rows[0] = "no simulation running  " + capText(s.cap);
-        rows[1] = "F1 keys  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record";
+        rows[1] = s.keys;
     } else {
         std::string first = "tick " + printed("%.0f", f.tickCount);
         first += s.paused ? "  paused" : "  running";

@@ -45,6 +45,7 @@ struct StripState {
     std::string recordFile;        // name without its directory
     std::uint64_t recordRows = 0;
     std::string notice;            // empty when there is none
+    std::string keys;              // the controls as the backend binds them, for the line shown before "E"
 };
 
 using StripText = std::array<std::string, stripRows>;

@@ -187,6 +187,22 @@ TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
     EXPECT_EQ(heard, (std::vector<Action>{Action::record, Action::record}));
 }
 
+TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
+    Controls controls(screen, settings());
+    EXPECT_EQ(controls.stripText()[1], "F1 keys  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record");
+    controls.setSimulationRunning(true);
+    controls.perform(Action::pause);
+    EXPECT_NE(notice(controls).find("Paused: F3 resumes, F4 steps one tick"), std::string::npos);
+    // A page names its buttons instead.
+    controls.nameBindings([](Action a) { return std::string("[") + actionInfo(a).name + "]"; });
+    controls.perform(Action::pause);
+    controls.perform(Action::step);
+    EXPECT_NE(notice(controls).find("Step: pause first ([pause]), then [step] runs one tick"), std::string::npos)
+        << notice(controls);
+    controls.setSimulationRunning(false);
+    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] keys  [screenshot] screenshot")) << controls.stripText()[1];
+}
+
 TEST(StatusStrip, FiguresAndTheirAbsence) {
     StatusFigures f;
     f.simulation = true;
