@@ -99,4 +99,50 @@ std::optional<double> modelDrift(const Model& model, std::optional<double> initi
     return energyDrift(conservationSums(model, workers).total, initial);
 }
 
+LabRecorder::LabRecorder(const LabOutputs& outputs, const Model& model)
+    : outputs_(outputs), model_(model), log_(outputs.workers) {
+    if (outputs_.every == 0) outputs_.every = 1;
+}
+
+void LabRecorder::stateHeader(std::ostream& out) const {
+    if (outputs_.si) {
+        writeSiStateHeader(out, outputs_.shifts);
+    } else {
+        writePixelStateHeader(out, outputs_.shifts);
+    }
+}
+
+void LabRecorder::stateRows(std::ostream& out) const {
+    if (outputs_.si) {
+        writeSiStateRows(model_, model_.state.viewShift, outputs_.shifts, out);
+    } else {
+        writePixelStateRows(model_, model_.state.viewShift, outputs_.shifts, out);
+    }
+}
+
+void LabRecorder::start() {
+    initial_ = conservationSums(model_, outputs_.workers).total;
+    if (outputs_.trace) {
+        stateHeader(*outputs_.trace);
+        stateRows(*outputs_.trace);
+    }
+    if (outputs_.energy) {
+        EnergyLog::writeHeader(*outputs_.energy);
+        log_.writeRow(model_, *outputs_.energy);
+    }
+}
+
+void LabRecorder::afterTick(std::uint64_t t) {
+    if (t % outputs_.every != 0) return;
+    if (outputs_.trace) stateRows(*outputs_.trace);
+    if (outputs_.energy) log_.writeRow(model_, *outputs_.energy);
+}
+
+void LabRecorder::writeFinalState(std::ostream& out) const {
+    stateHeader(out);
+    stateRows(out);
+}
+
+std::optional<double> LabRecorder::drift() const { return modelDrift(model_, initial_, outputs_.workers); }
+
 }  // namespace vantorel

@@ -56,4 +56,37 @@ private:
 // The drift of the model's energy against `initial` (as EnergyLog computes it).
 std::optional<double> modelDrift(const Model& model, std::optional<double> initial, unsigned workers = 1);
 
+// What a batch run writes while it runs: the trace (pixel or SI state rows) and the
+// energy file, at tick 0 and after every `every`-th tick, and the final state.
+struct LabOutputs {
+    std::ostream* trace = nullptr;
+    std::ostream* energy = nullptr;
+    bool si = false;      // trace and final state in SI units
+    bool shifts = false;  // shift_x,shift_y columns on the trace and final state
+    std::uint64_t every = 1;
+    unsigned workers = 1;  // threads for the energy's pair sum (never changes a bit)
+};
+
+class LabRecorder {
+public:
+    LabRecorder(const LabOutputs& outputs, const Model& model);
+    // The headers and the rows of tick 0; also takes E0 for the final drift.
+    void start();
+    // After tick `t` (counted from 1) of the run.
+    void afterTick(std::uint64_t t);
+    // The final state in the run's format (header and rows).
+    void writeFinalState(std::ostream& out) const;
+    // The energy drift of the model now against tick 0.
+    std::optional<double> drift() const;
+
+private:
+    void stateHeader(std::ostream& out) const;
+    void stateRows(std::ostream& out) const;
+
+    LabOutputs outputs_;
+    const Model& model_;
+    EnergyLog log_;
+    std::optional<double> initial_;
+};
+
 }  // namespace vantorel
