@@ -27,6 +27,17 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j"$jobs"
 
+step "The Debian package"
+package_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package.XXXXXX")
+deb=$(tools/package.sh --build-dir build --out "$package_dir" | tail -1)
+tests/package/check_package.sh "$deb"
+if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then
+  tests/package/check_package.sh --install "$deb"
+else
+  echo "(installing it with apt-get is done in CI only, as root with CI set)"
+fi
+rm -rf "$package_dir"
+
 step "The window under Xvfb"
 tests/window/run_window_check.sh build/vantorel
 
