@@ -32,18 +32,15 @@ install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/exampl
 install(PROGRAMS tools/plot.py DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright LICENSE third_party/font-vga16-NOTICE.txt README.md
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/lab.md)
-  file(GLOB lab_pictures ${PROJECT_SOURCE_DIR}/docs/lab-*.png)
-  install(FILES docs/lab.md ${lab_pictures} DESTINATION ${CMAKE_INSTALL_DOCDIR})
-endif()
+install(FILES docs/lab.md docs/lab-trace.png docs/lab-energy.png docs/lab-compare.png
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The teacher's guide the About screen points to, beside the presets.
 install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
-# Ready-made systems and worksheets for the classroom, where the tree has them.
+# Ready-made systems and worksheets for the classroom, where the tree has them
+# (looked for when installing, not when configuring).
 foreach(folder presets worksheets)
-  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder})
-    install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder}
-      PATTERN .gitattributes EXCLUDE)
-  endif()
+  install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder} OPTIONAL
+    PATTERN .gitattributes EXCLUDE)
 endforeach()
 
 set(CPACK_PACKAGE_NAME vantorel)
@@ -73,4 +70,12 @@ if(VANTOREL_TESTS)
   add_test(NAME man_page_covers_the_command_line
     COMMAND ${PROJECT_SOURCE_DIR}/tests/package/man_page_test.sh $<TARGET_FILE:vantorel>
             ${PROJECT_SOURCE_DIR}/docs/vantorel.1 ${PROJECT_SOURCE_DIR}/src/platform/headless/script.h)
+endif()
+
+if(VANTOREL_TESTS)
+  # Skips (77) without matplotlib, unless CI is set.
+  add_test(NAME plot_draws_the_lab_files
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/tools/plot_test.sh $<TARGET_FILE:vantorel>
+            ${PROJECT_SOURCE_DIR}/tests/fixtures/systems/earth-moon.sys)
+  set_tests_properties(plot_draws_the_lab_files PROPERTIES SKIP_RETURN_CODE 77)
 endif()

@@ -1,11 +1,16 @@
 #include "batch.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include "files/save_load.h"
-#include "model/state_csv.h"
 #include "shell/number_format.h"
+#include "sim/comparison.h"
+#include "sim/conservation.h"
 #include "sim/kernel.h"
+#include "sim/lab_csv.h"
 #include "sim/tick.h"
 
 namespace vantorel {
@@ -22,9 +27,10 @@ Result<BatchAnswers> checkBatchRun(const BatchRun& run) {
     return BatchAnswers{centre.text, zoom.value};
 }
 
-Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model) {
+Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model,
+                  BatchReport* report) {
     Result<> prepared = prepareBatch(files, run, answers, model);
-    if (prepared.ok) runBatchTicks(run, model);
+    if (prepared.ok) runBatchTicks(run, model, report);
     return prepared;
 }
 
@@ -43,29 +49,87 @@ Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers&
     return Done{};
 }
 
-void runBatchTicks(const BatchRun& run, Model& model) {
-    if (run.trace) {
-        writeStateHeader(*run.trace);
-        writeStateRows(model, *run.trace);
+namespace {
+
+// The one-line report on the progress stream, "\rtick T of N", at most once a second.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream* out, std::uint64_t total) : out_(out), total_(total), last_(Clock::now()) {}
+
+    void tick(std::uint64_t t) {
+        if (!out_ || (t & 63) != 0) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        shown_ = true;
+        *out_ << "\rtick " << t << " of " << total_ << std::flush;
     }
-    NoScreenHooks hooks;
+
+    void finish() {
+        if (shown_) *out_ << "\rtick " << total_ << " of " << total_ << "\n";
+    }
+
+private:
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto lastReport = start;
-    bool reported = false;
+    std::ostream* out_;
+    std::uint64_t total_;
+    Clock::time_point last_;
+    bool shown_ = false;
+};
+
+std::size_t bodiesOf(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
+
+}  // namespace
+
+unsigned energyWorkers(const Model& model) {
+    constexpr std::size_t manyBodies = 2048;
+    if (walkLength(model.bodyCount) < manyBodies) return 1;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
+    LabRecorder recorder(
+        LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts, .every = run.every,
+                   .workers = energyWorkers(model), .drift = report != nullptr},
+        model);
+    recorder.start();
+    NoScreenHooks hooks;
+    ProgressLine progress(run.progress, run.ticks);
     for (std::uint64_t t = 1; t <= run.ticks; ++t) {
         runTick(model, hooks);
-        if (run.trace && t % run.every == 0) writeStateRows(model, *run.trace);
-        if (run.progress && (t & 63) == 0) {
-            const auto now = Clock::now();
-            if (now - lastReport >= std::chrono::seconds(1)) {
-                lastReport = now;
-                reported = true;
-                *run.progress << "\rtick " << t << " of " << run.ticks << std::flush;
-            }
-        }
+        recorder.afterTick(t);
+        progress.tick(t);
     }
-    if (reported) *run.progress << "\rtick " << run.ticks << " of " << run.ticks << "\n";
+    progress.finish();
+    if (report) *report = {run.ticks, bodiesOf(model), recorder.drift()};
+}
+
+void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out) {
+    LabRecorder(LabOutputs{.si = run.si, .shifts = run.shifts}, model).writeFinalState(out);
+}
+
+Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model) {
+    if (!tickSeconds(model.state.scale)) return failure("the zoom leaves a scale with no time step");
+    Comparison comparison(model);
+    if (out) {
+        Comparison::writeHeader(*out);
+        comparison.writeRows(*out);
+    }
+    ProgressLine progress(run.progress, run.ticks);
+    for (std::uint64_t t = 1; t <= run.ticks; ++t) {
+        comparison.advanceTick();
+        if (out && t % run.every == 0) comparison.writeRows(*out);
+        progress.tick(t);
+    }
+    progress.finish();
+    return comparison.summary();
+}
+
+std::string batchSummary(const BatchReport& report) {
+    char drift[32] = "n/a";
+    if (report.drift) std::snprintf(drift, sizeof drift, "%.6g", *report.drift + 0.0);
+    return std::to_string(report.ticks) + (report.ticks == 1 ? " tick, " : " ticks, ") +
+           std::to_string(report.bodies) + (report.bodies == 1 ? " body" : " bodies") + ", energy drift " + drift;
 }
 
 }  // namespace vantorel

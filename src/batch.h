@@ -1,8 +1,11 @@
 #pragma once
-// The batch mode of the entry, `vantorel simulate`: running a system file without a window: what the program does after Load, "E", a
-// centre answer, a zoom factor, acceptance and a number of ticks with no key pressed.
+// The batch modes of the entry, `vantorel simulate` and `vantorel compare`: running a
+// system file without a window: what the program does after Load, "E", a centre
+// answer, a zoom factor, acceptance and a number of ticks with no key pressed.
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -19,9 +22,22 @@ struct BatchRun {
     std::string centreAnswer;  // as typed at "Center current object? (y/n)"
     std::string zoomAnswer;    // as typed at the zoom prompt
     std::ostream* trace = nullptr;
-    std::uint64_t every = 1;   // trace rows after every this many ticks
+    std::ostream* energy = nullptr;  // the energy file (sim/lab_csv.h)
+    std::uint64_t every = 1;   // trace and energy rows after every this many ticks
+    bool si = false;           // the trace and the final state in SI units, the inertial frame
+    bool shifts = false;       // with the view's shifts as two more columns
     std::ostream* progress = nullptr;
 };
+
+// What a finished run reports for the one-line summary.
+struct BatchReport {
+    std::uint64_t ticks = 0;
+    std::size_t bodies = 0;
+    std::optional<double> drift;  // of the total energy since tick 0, when it has a meaning
+};
+
+// "1194 ticks, 2 bodies, energy drift 6.27606e-05" (n/a when the drift has no meaning).
+std::string batchSummary(const BatchReport& report);
 
 // The run's answers as the questions take them.
 struct BatchAnswers {
@@ -33,13 +49,29 @@ struct BatchAnswers {
 Result<BatchAnswers> checkBatchRun(const BatchRun& run);
 
 // Sets up `model` from the run's file and answers and runs its ticks; fails only when
-// the file cannot be read (the reason names the file).
-Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model);
+// the file cannot be read (the reason names the file). Fills `report` when given.
+Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model,
+                  BatchReport* report = nullptr);
 
 // The two halves of runBatch, so that outputs can be opened once the system file has
-// been read: the load and the setup; then the trace's first rows and the ticks. The
-// system file "-" is standard input.
+// been read: the load and the setup; then the first rows of the trace and the energy
+// file, and the ticks. The system file "-" is standard input. The report (its drift
+// costs a pass over every pair) is filled only when asked for.
 Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model);
-void runBatchTicks(const BatchRun& run, Model& model);
+void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report = nullptr);
+
+// The final state CSV in the run's format (pixels or SI, with or without the shifts).
+void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out);
+
+// `vantorel compare`: the run's system with the program's integrator and the
+// reference side by side (sim/comparison.h); `out` receives the comparison CSV at
+// tick 0 and after every `every`-th tick. The run's own trace and energy are unused;
+// set it up with checkBatchRun and prepareBatch. Returns the one-line summary, or
+// fails when the zoom leaves no time step.
+Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model);
+
+// Threads for the energy's pair sum: one for small systems, where starting threads
+// costs more than the sum (the figures are the same for any number).
+unsigned energyWorkers(const Model& model);
 
 }  // namespace vantorel

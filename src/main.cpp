@@ -6,6 +6,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "batch.h"
 #include "model/state_csv.h"
@@ -46,15 +48,37 @@ int runInteractive(Platform& platform, const ProgramOptions& options) {
     }
 }
 
-int simulate(const BatchRun& settings, const std::string& stateOut, const std::string& tracePath) {
+// The first output of `outputs` (path, option name) that names an input or an earlier
+// output, as a usage error.
+std::optional<std::string> outputClash(const std::string& systemFile,
+                                       const std::vector<std::pair<std::string, std::string>>& outputs) {
+    for (std::size_t k = 0; k < outputs.size(); ++k) {
+        const auto& [path, name] = outputs[k];
+        if (auto clash = outputOverInput(systemFile, "SYSTEM_FILE", path, name)) return clash;
+        for (std::size_t earlier = 0; earlier < k; ++earlier) {
+            const auto& [earlierPath, earlierName] = outputs[earlier];
+            if (earlierPath.empty()) continue;
+            if (auto clash = outputOverInput(earlierPath, earlierName, path, name)) return clash;
+        }
+    }
+    return std::nullopt;
+}
+
+// Closes an output, or says why what was written to it is incomplete.
+bool closeOutput(OutputFile& out, const std::string& path) {
+    if (!out.isOpen() || out.close()) return true;
+    std::cerr << "vantorel: cannot write " << path << ": " << out.reason() << "\n";
+    return false;
+}
+
+int simulate(const BatchRun& settings, const std::string& stateOut, const std::string& tracePath,
+             const std::string& energyPath) {
     const Result<BatchAnswers> checked = checkBatchRun(settings);
     if (!checked.ok) return usageError(checked.reason);
     const BatchAnswers& answers = checked.value;
-    for (const auto& clash : {outputOverInput(settings.systemFile, "SYSTEM_FILE", tracePath, "--trace"),
-                              outputOverInput(settings.systemFile, "SYSTEM_FILE", stateOut, "--state-out"),
-                              tracePath.empty() ? std::nullopt
-                                                : outputOverInput(tracePath, "--trace", stateOut, "--state-out")}) {
-        if (clash) return usageError(*clash);
+    if (const auto clash = outputClash(settings.systemFile,
+                                       {{tracePath, "--trace"}, {energyPath, "--energy"}, {stateOut, "--state-out"}})) {
+        return usageError(*clash);
     }
     BatchRun run = settings;
     run.progress = &std::cerr;
@@ -66,27 +90,51 @@ int simulate(const BatchRun& settings, const std::string& stateOut, const std::s
         return 1;
     }
     // The outputs are opened only now that the system file has been read.
-    OutputFile trace(files);
+    OutputFile trace(files), energy(files);
     if (!tracePath.empty()) {
         if (!trace.open(tracePath)) return usageError("cannot write " + tracePath + ": " + trace.reason());
         run.trace = &trace.stream();
     }
-    runBatchTicks(run, model);
+    if (!energyPath.empty()) {
+        if (!energy.open(energyPath)) return usageError("cannot write " + energyPath + ": " + energy.reason());
+        run.energy = &energy.stream();
+    }
+    // Without an output file the run says what it did.
+    const bool summary = stateOut.empty() && tracePath.empty() && energyPath.empty();
+    BatchReport report;
+    runBatchTicks(run, model, summary ? &report : nullptr);
     if (!stateOut.empty()) {
         OutputFile out(files);
-        if (out.open(stateOut)) {
-            writeStateHeader(out.stream());
-            writeStateRows(model, out.stream());
-        }
-        if (!out.close()) {
-            std::cerr << "vantorel: cannot write " << stateOut << ": " << out.reason() << "\n";
-            return 1;
-        }
+        if (out.open(stateOut)) writeFinalState(run, model, out.stream());
+        if (!closeOutput(out, stateOut)) return 1;
     }
-    if (trace.isOpen() && !trace.close()) {
-        std::cerr << "vantorel: cannot write " << tracePath << ": " << trace.reason() << "\n";
+    if (!closeOutput(trace, tracePath) || !closeOutput(energy, energyPath)) return 1;
+    if (summary) std::cout << batchSummary(report) << "\n";
+    return 0;
+}
+
+int compare(const BatchRun& settings, const std::string& outPath) {
+    const Result<BatchAnswers> checked = checkBatchRun(settings);
+    if (!checked.ok) return usageError(checked.reason);
+    if (const auto clash = outputClash(settings.systemFile, {{outPath, "--out"}})) return usageError(*clash);
+    BatchRun run = settings;
+    run.progress = &std::cerr;
+    FileLayer files;
+    Model model;
+    const Result<> prepared = prepareBatch(files, run, checked.value, model);
+    if (!prepared.ok) {
+        std::cerr << "vantorel: " << prepared.reason << "\n";
         return 1;
     }
+    OutputFile out(files);
+    if (!outPath.empty() && !out.open(outPath)) return usageError("cannot write " + outPath + ": " + out.reason());
+    const Result<std::string> done = runComparison(run, out.isOpen() ? &out.stream() : nullptr, model);
+    if (!done.ok) {
+        std::cerr << "vantorel: " << done.reason << "\n";
+        return 1;
+    }
+    if (!closeOutput(out, outPath)) return 1;
+    std::cout << done.value << "\n";
     return 0;
 }
 
@@ -133,10 +181,32 @@ int main(int argc, char** argv) {
     simulateCommand->add_option("--zoom", batch.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
     simulateCommand->add_option("--state-out", stateOut, "Write the final state CSV here");
     auto* traceOption = simulateCommand->add_option("--trace", tracePath, "Write the state CSV at tick 0 and every K ticks");
-    auto* everyOption = simulateCommand->add_option("--every", batch.every, "Ticks between trace rows")
-        ->check(plainCheck(traceIntervalProblem));
+    auto* everyOption =
+        simulateCommand->add_option("--every", batch.every, "Ticks between trace and energy rows (energy alone: 1)")
+            ->check(plainCheck(traceIntervalProblem));
     traceOption->needs(everyOption);
-    everyOption->needs(traceOption);
+    std::string energyPath;
+    auto* energyOption = simulateCommand->add_option(
+        "--energy", energyPath, "Write the energies, drift, momentum and angular momentum at tick 0 and every K ticks");
+    auto* siOption = simulateCommand->add_flag(
+        "--si", batch.si, "Write --trace and --state-out in SI units in the inertial frame (the view's shifts undone)");
+    auto* shiftsOption =
+        simulateCommand->add_flag("--shifts", batch.shifts, "Add the view's shifts so far as columns shift_x,shift_y");
+
+    BatchRun comparison;
+    std::string comparisonPath;
+    auto* compareCommand = app.add_subcommand(
+        "compare", "Run a system file with the program's integrator and a double-precision reference and compare them");
+    compareCommand->add_option("SYSTEM_FILE", comparison.systemFile, "System file to load")->required();
+    compareCommand->add_option("--ticks", comparison.ticks, "Number of ticks to run")
+        ->required()
+        ->check(plainCheck(tickCountProblem));
+    compareCommand->add_option("--centre", comparison.centreAnswer, "Answer to \"Center current object? (y/n)\"");
+    compareCommand->add_option("--zoom", comparison.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
+    compareCommand->add_option("--every", comparison.every, "Ticks between rows of --out")
+        ->check(plainCheck(traceIntervalProblem));
+    compareCommand->add_option("--out", comparisonPath,
+                               "Write each body's separation from the reference and both energy drifts here");
 
     try {
         app.parse(argc, argv);
@@ -150,7 +220,18 @@ int main(int argc, char** argv) {
         return usageError(e.what());
     }
 
-    if (simulateCommand->parsed()) return simulate(batch, stateOut, tracePath);
+    if (simulateCommand->parsed()) {
+        if (everyOption->count() > 0 && traceOption->count() == 0 && energyOption->count() == 0) {
+            return usageError("--every needs --trace or --energy");
+        }
+        for (const CLI::Option* flag : {siOption, shiftsOption}) {
+            if (flag->count() > 0 && tracePath.empty() && stateOut.empty()) {
+                return usageError(flag->get_name() + " needs --trace or --state-out");
+            }
+        }
+        return simulate(batch, stateOut, tracePath, energyPath);
+    }
+    if (compareCommand->parsed()) return compare(comparison, comparisonPath);
 
     if (!headless && !scriptPath.empty()) return usageError("--script needs --headless");
     if (!options.startFile.empty()) {

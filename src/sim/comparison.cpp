@@ -13,13 +13,6 @@ namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-struct NoScreen {
-    void clearScreen() {}
-    void circle(float, float, float, float) {}
-    void fieldLine(std::size_t, std::size_t) {}
-    bool poll() { return false; }
-};
-
 std::size_t bodiesOf(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
 
 // The bodies that convert at the start, and where each body's reference went.
@@ -53,7 +46,7 @@ Comparison::Comparison(Model& model, std::uint64_t refinement)
       initialEnergy_(conservationSums(model).total) {}
 
 void Comparison::advanceTick() {
-    NoScreen hooks;
+    NoScreenHooks hooks;
     runTick(model_, hooks);
     reference_.advanceTick();
     ++ticks_;
@@ -102,8 +95,12 @@ std::string Comparison::summary() const {
         line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
     }
     const std::optional<double> d = drift(), r = referenceDrift();
-    line += "; energy drift " + (d ? digits(d, 6) : std::string("none")) + ", reference " +
-            (r ? digits(r, 3) : std::string("none"));
+    line += "; energy drift " + (d ? digits(d, 6) : std::string("n/a")) + ", reference " +
+            (r ? digits(r, 3) : std::string("n/a"));
+    if (reference_.cappedTicks() > 0) {
+        line += " (its sub-steps were capped at " + std::to_string(ReferenceIntegrator::maxSubsteps) + " in " +
+                std::to_string(reference_.cappedTicks()) + " ticks)";
+    }
     return line;
 }
 

@@ -50,7 +50,8 @@ public:
     const ReferenceIntegrator& reference() const { return reference_; }
 
     // "N ticks of T s, B bodies: largest separation S m (body K at tick M); energy drift
-    // D, reference R", the figures as the CSV prints them.
+    // D, reference R", the figures as the CSV prints them (n/a for a drift without
+    // meaning), and a note when the reference's sub-steps hit their cap.
     std::string summary() const;
 
 private:

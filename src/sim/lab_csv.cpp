@@ -121,7 +121,6 @@ void LabRecorder::stateRows(std::ostream& out) const {
 }
 
 void LabRecorder::start() {
-    initial_ = conservationSums(model_, outputs_.workers).total;
     if (outputs_.trace) {
         stateHeader(*outputs_.trace);
         stateRows(*outputs_.trace);
@@ -129,6 +128,9 @@ void LabRecorder::start() {
     if (outputs_.energy) {
         EnergyLog::writeHeader(*outputs_.energy);
         log_.writeRow(model_, *outputs_.energy);
+        initial_ = log_.initial();
+    } else if (outputs_.drift) {
+        initial_ = conservationSums(model_, outputs_.workers).total;
     }
 }
 

@@ -45,6 +45,8 @@ public:
     void writeRow(const Model& model, std::ostream& out);
     // The drift of the last row (absent before the first, or when it has no meaning).
     std::optional<double> lastDrift() const { return lastDrift_; }
+    // The total energy of the first row.
+    std::optional<double> initial() const { return initial_; }
 
 private:
     unsigned workers_;
@@ -65,12 +67,14 @@ struct LabOutputs {
     bool shifts = false;  // shift_x,shift_y columns on the trace and final state
     std::uint64_t every = 1;
     unsigned workers = 1;  // threads for the energy's pair sum (never changes a bit)
+    bool drift = false;    // keep E0 for drift() even without an energy file
 };
 
 class LabRecorder {
 public:
     LabRecorder(const LabOutputs& outputs, const Model& model);
-    // The headers and the rows of tick 0; also takes E0 for the final drift.
+    // The headers and the rows of tick 0; also takes E0 for the final drift when there
+    // is an energy file or `drift` is asked for.
     void start();
     // After tick `t` (counted from 1) of the run.
     void afterTick(std::uint64_t t);

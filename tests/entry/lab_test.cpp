@@ -1,0 +1,238 @@
+// The lab's command line: simulate's SI trace, shift columns, energy file and
+// summary, and compare on a stored system.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace vantorel {
+namespace {
+
+using testing::fixturePath;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+// The built program with `arguments` (already quoted for the shell).
+Ran vantorel(const std::string& arguments, const TempDir& dir) {
+    const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
+    const std::string command = std::string("'") + VANTOREL_BINARY + "' " + arguments + " </dev/null >'" + outPath +
+                                "' 2>'" + errPath + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A CSV file as rows of fields, the header first.
+std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        if (!line.empty() && line.back() == ',') fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// Column `name` of body `body`'s rows, as numbers.
+std::vector<double> column(const std::vector<std::vector<std::string>>& rows, const std::string& name, int body) {
+    std::size_t at = 0, bodyAt = 0;
+    for (std::size_t k = 0; k < rows[0].size(); ++k) {
+        if (rows[0][k] == name) at = k;
+        if (rows[0][k] == "body") bodyAt = k;
+    }
+    std::vector<double> values;
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        if (std::stoi(rows[r][bodyAt]) == body) values.push_back(std::stod(rows[r][at]));
+    }
+    return values;
+}
+
+double largestStep(const std::vector<double>& v) {
+    double largest = 0;
+    for (std::size_t k = 1; k < v.size(); ++k) largest = std::max(largest, std::abs(v[k] - v[k - 1]));
+    return largest;
+}
+
+// One body 10 pixels from the right edge moving right at 3 pixels per tick (scale 1:
+// 3 m/s), and a heavy partner far to the left. The view pages it back by 480 pixels
+// when it crosses the edge ("n"), or glides after it ("y").
+const std::string leaving = " 2             1 \r\n 630 240 3 90 4 1 \r\n -5000 240 0 90 4 1E+10 \r\n";
+
+TEST(SimulateSi, TraceIsContinuousWhereThePixelTraceJumps) {
+    TempDir dir;
+    writeFile(dir / "leaving.sys", leaving);
+    const std::string system = quoted((dir / "leaving.sys").string());
+    for (const char* centre : {"n", "y"}) {
+        const std::string pixels = (dir / "pixels.csv").string(), si = (dir / "si.csv").string();
+        const std::string common = "simulate " + system + " --ticks 40 --every 1 --centre " + centre;
+        ASSERT_EQ(vantorel(common + " --trace " + quoted(pixels), dir).status, 0);
+        ASSERT_EQ(vantorel(common + " --si --trace " + quoted(si), dir).status, 0);
+
+        const auto pixelRows = rowsOf(readFile(pixels));
+        const auto siRows = rowsOf(readFile(si));
+        ASSERT_EQ(siRows[0], (std::vector<std::string>{"tick", "time_s", "body", "x_m", "y_m", "vx_m_s", "vy_m_s",
+                                                        "mass_kg"}));
+        ASSERT_EQ(siRows.size(), pixelRows.size());
+        // The pixel trace jumps by a shift; the metres go on 3 a tick.
+        EXPECT_GT(largestStep(column(pixelRows, "x", 2)), 4) << centre;
+        const std::vector<double> x = column(siRows, "x_m", 1);
+        ASSERT_EQ(x.size(), 41u);
+        for (std::size_t k = 1; k < x.size(); ++k) EXPECT_NEAR(x[k] - x[k - 1], 3, 1e-3) << centre << " tick " << k;
+        EXPECT_NEAR(column(siRows, "vx_m_s", 1).back(), 3, 1e-3) << centre;
+        EXPECT_EQ(column(siRows, "time_s", 1).back(), 40) << centre;
+        // The partner hardly moves in metres, whatever the view did to its pixels.
+        EXPECT_LT(largestStep(column(siRows, "x_m", 2)), 1e-3) << centre;
+    }
+}
+
+TEST(SimulateSi, ShiftColumnsAddToThePixelTraceAndNothingElseChanges) {
+    TempDir dir;
+    writeFile(dir / "leaving.sys", leaving);
+    const std::string system = quoted((dir / "leaving.sys").string());
+    const std::string plain = (dir / "plain.csv").string(), shifted = (dir / "shifted.csv").string();
+    const std::string finalPlain = (dir / "final-plain.csv").string(), finalShifted = (dir / "final.csv").string();
+    const std::string common = "simulate " + system + " --ticks 40 --every 3 --centre n";
+    ASSERT_EQ(vantorel(common + " --trace " + quoted(plain) + " --state-out " + quoted(finalPlain), dir).status, 0);
+    ASSERT_EQ(vantorel(common + " --shifts --trace " + quoted(shifted) + " --state-out " + quoted(finalShifted), dir)
+                  .status,
+              0);
+
+    // Without its last two columns the shifted trace is the plain one, byte for byte.
+    for (const auto& [withShifts, without] : {std::pair{shifted, plain}, std::pair{finalShifted, finalPlain}}) {
+        std::istringstream lines(readFile(withShifts));
+        std::string cut;
+        for (std::string line; std::getline(lines, line);) {
+            for (int k = 0; k < 2; ++k) line.erase(line.rfind(','));
+            cut += line + '\n';
+        }
+        EXPECT_EQ(cut, readFile(without));
+    }
+    const auto rows = rowsOf(readFile(shifted));
+    EXPECT_EQ(rows[0].back(), "shift_y");
+    // x - shift_x goes on 3 a tick every third tick where x jumps by 480.
+    const std::vector<double> x = column(rows, "x", 1), shift = column(rows, "shift_x", 1);
+    EXPECT_GT(largestStep(x), 400);
+    EXPECT_EQ(shift.back(), -480);
+    for (std::size_t k = 1; k < x.size(); ++k) EXPECT_NEAR((x[k] - shift[k]) - (x[k - 1] - shift[k - 1]), 9, 1e-3);
+}
+
+TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
+    TempDir dir;
+    const std::string energy = (dir / "energy.csv").string(), trace = (dir / "trace.csv").string();
+    const Ran ran = vantorel("simulate " + quoted(fixturePath("systems/earth-moon.sys")) +
+                                 " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 100 --energy " +
+                                 quoted(energy) + " --trace " + quoted(trace),
+                             dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "") << "no summary when a file is written";
+    const auto rows = rowsOf(readFile(energy));
+    ASSERT_EQ(rows.size(), 1u + 12);  // ticks 0, 100, ..., 1100
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "kinetic_J", "potential_J", "total_J", "drift",
+                                                  "px", "py", "angular_momentum", "left_out"}));
+    EXPECT_EQ(rows[1][0], "0");
+    EXPECT_EQ(rows[1][5], "0");
+    EXPECT_EQ(rows[12][0], "1100");
+    EXPECT_NEAR(std::stod(rows[12][1]), 1100 * 1959.59178, 0.01);
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        // Bound to each other: negative total energy, a drift of a few parts in 1e3 at most
+        // (it swings over the orbit and comes back near 0 after a month),
+        // clockwise on the screen, no body left out.
+        EXPECT_LT(std::stod(rows[r][4]), 0);
+        EXPECT_LT(std::abs(std::stod(rows[r][5])), 5e-3);
+        EXPECT_GT(std::stod(rows[r][8]), 0);
+        EXPECT_EQ(rows[r][9], "0");
+    }
+    // The trace has the same ticks: --every applies to both.
+    EXPECT_EQ(rowsOf(readFile(trace)).size(), 1u + 2 * 12);
+}
+
+TEST(SimulateSummary, OneLineWhenNoFileIsWritten) {
+    TempDir dir;
+    writeFile(dir / "still.sys", " 1             1 \r\n 320 240 0 90 4 0 \r\n");
+    struct Case {
+        std::string arguments;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"simulate " + quoted(fixturePath("systems/earth-moon.sys")) + " --ticks 1194 --zoom 2.6041667E-07 --centre n",
+         "1194 ticks, 2 bodies, energy drift 6.27606e-05\n"},
+        // No energy at the start: the drift has no meaning.
+        {"simulate " + quoted((dir / "still.sys").string()) + " --ticks 1", "1 tick, 1 body, energy drift n/a\n"},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = vantorel(c.arguments, dir);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.out, c.line);
+    }
+}
+
+TEST(Compare, SummaryAndRowsOnAStoredSystem) {
+    TempDir dir;
+    const std::string out = (dir / "compare.csv").string();
+    const Ran ran = vantorel("compare " + quoted(fixturePath("systems/earth-moon.sys")) +
+                                 " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 597 --out " + quoted(out),
+                             dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    // The program's side is exact on every build; the reference's drift is rounding.
+    const std::string expected =
+        "1194 ticks of 1959.59 s, 2 bodies: largest separation 3.29894e+06 m (body 2 at tick 598); energy drift "
+        "6.27606e-05, reference ";
+    ASSERT_TRUE(ran.out.starts_with(expected)) << ran.out;
+    EXPECT_LT(std::abs(std::stod(ran.out.substr(expected.size()))), 1e-12) << ran.out;
+
+    const auto rows = rowsOf(readFile(out));
+    ASSERT_EQ(rows.size(), 1u + 2 * 3);  // ticks 0, 597, 1194
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "body", "separation_m", "drift",
+                                                  "reference_drift"}));
+    EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "0", "1", "0", "0", "0"}));
+    EXPECT_EQ(rows[6][0], "1194");
+    EXPECT_EQ(rows[6][4], "6.27606e-05");
+}
+
+TEST(LabCommandLine, UsageErrors) {
+    TempDir dir;
+    const std::string file = quoted(fixturePath("systems/earth-moon.sys"));
+    struct Case {
+        std::string arguments;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"simulate " + file + " --ticks 3 --every 2", 2, "--every needs --trace or --energy"},
+        {"simulate " + file + " --ticks 3 --si", 2, "--si needs --trace or --state-out"},
+        {"simulate " + file + " --ticks 3 --shifts --energy e.csv", 2, "--shifts needs --trace or --state-out"},
+        {"simulate " + file + " --ticks 3 --every 0 --energy e.csv", 2, "--every"},
+        {"compare " + file, 2, "--ticks"},
+        {"compare " + file + " --ticks 3 --zoom -2", 2, "negative"},
+        {"compare " + file + " --ticks 3 --centre a,b", 2, "--centre"},
+        {"compare " + file + " --ticks 3 --every 0", 2, "--every"},
+        {"compare " + quoted((dir / "missing.sys").string()) + " --ticks 3", 1, "No such file or directory"},
+        {"compare " + file + " --ticks 3 --out " + quoted((dir / "no" / "such.csv").string()), 2, "cannot write"},
+    };
+    for (const Case& c : cases) {
+        const Ran ran = vantorel(c.arguments, dir);
+        EXPECT_EQ(ran.status, c.status) << c.arguments << "\n" << ran.err;
+        EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.arguments << "\n" << ran.err;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
