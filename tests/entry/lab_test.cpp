@@ -226,6 +226,15 @@ TEST(LabCommandLine, UsageErrors) {
         {"compare " + file + " --ticks 3 --every 0", 2, "--every"},
         {"compare " + quoted((dir / "missing.sys").string()) + " --ticks 3", 1, "No such file or directory"},
         {"compare " + file + " --ticks 3 --out " + quoted((dir / "no" / "such.csv").string()), 2, "cannot write"},
+        // Outputs that would overwrite the system file or each other.
+        {"simulate " + file + " --ticks 3 --energy " + file, 2, "--energy names the same file as SYSTEM_FILE"},
+        {"simulate " + file + " --ticks 3 --every 1 --trace " + quoted((dir / "a.csv").string()) + " --energy " +
+             quoted((dir / "a.csv").string()),
+         2, "--energy names the same file as --trace"},
+        {"simulate " + file + " --ticks 3 --energy " + quoted((dir / "b.csv").string()) + " --state-out " +
+             quoted((dir / "b.csv").string()),
+         2, "--state-out names the same file as --energy"},
+        {"compare " + file + " --ticks 3 --out " + file, 2, "--out names the same file as SYSTEM_FILE"},
     };
     for (const Case& c : cases) {
         const Ran ran = vantorel(c.arguments, dir);
