@@ -21,12 +21,12 @@ done
 jobs=$(nproc)
 
 if [ -z "$build_dir" ]; then
-  build_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package-build.XXXXXX")
+  build_dir=$(mktemp -d -t vantorel-package-build.XXXXXX)
   trap 'rm -rf "$build_dir"' EXIT
   cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
     -DVANTOREL_WINDOW=ON >/dev/null
 fi
-[ -n "$out_dir" ] || out_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package.XXXXXX")
+[ -n "$out_dir" ] || out_dir=$(mktemp -d -t vantorel-package.XXXXXX)
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 

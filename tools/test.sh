@@ -28,7 +28,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
   ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j"$jobs"
 
 step "The Debian package"
-package_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package.XXXXXX")
+package_dir=$(mktemp -d -t vantorel-package.XXXXXX)
 deb=$(tools/package.sh --build-dir build --out "$package_dir" | tail -1)
 tests/package/check_package.sh "$deb"
 if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then

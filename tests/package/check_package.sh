@@ -11,7 +11,7 @@ install=false
 if [ "${1:-}" = "--install" ]; then install=true; shift; fi
 [ $# -eq 1 ] || { echo "usage: $0 [--install] DEB" >&2; exit 2; }
 deb=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-package-check.XXXXXX")
+work=$(mktemp -d -t vantorel-package-check.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 fail() { echo "check_package: $*" >&2; exit 1; }

@@ -7,7 +7,7 @@
 set -euo pipefail
 [ $# -eq 3 ] || { echo "usage: $0 BINARY PAGE SCRIPT_HEADER" >&2; exit 2; }
 binary=$1 page=$2 script_header=$3
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-man-test.XXXXXX")
+work=$(mktemp -d -t vantorel-man-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # The page as text, hyphens plain.

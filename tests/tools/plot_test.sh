@@ -22,7 +22,7 @@ if ! "$python" -c 'import matplotlib' 2>/dev/null; then
   exit 77
 fi
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vantorel-plot-test.XXXXXX")
+work=$(mktemp -d -t vantorel-plot-test.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 zoom=2.6041667E-07
 "$binary" simulate "$system" --ticks 1194 --zoom "$zoom" --centre y --si --trace "$work/trace.csv" \
