@@ -4,6 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "shell/number_format.h"
@@ -162,6 +165,49 @@ private:
     std::size_t consumed_ = 0;  // bytes taken for the field being read
 };
 
+#ifdef __cpp_lib_to_chars
+std::string shortestForm(float value) {
+    char digits[32];
+    return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+#else
+// The same text as std::to_chars for a library without its floating-point forms
+// (emscripten's): the fewest significant digits that read back exactly, in the fixed
+// form unless the scientific one ("1e+28") is shorter, a whole number written exactly.
+std::string shortestForm(float value) {
+    if (!std::isfinite(value) || value == 0) return value == 0 ? "0" : std::to_string(value);
+    char text[48];
+    for (int precision = 1;; ++precision) {
+        std::snprintf(text, sizeof text, "%.*e", precision - 1, static_cast<double>(value));
+        if (std::strtof(text, nullptr) == value || precision >= 9) break;
+    }
+    const std::string scientific = text;
+    const bool negative = scientific[0] == '-';
+    const std::size_t e = scientific.find('e');
+    std::string digits = scientific.substr(negative ? 1 : 0, e - (negative ? 1 : 0));
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int exponent = std::atoi(scientific.c_str() + e + 1);
+    const int n = static_cast<int>(digits.size());
+
+    std::string sci = digits.substr(0, 1);
+    if (n > 1) sci += "." + digits.substr(1);
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
+    sci += tail;
+
+    std::string fixed;
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point <= 0) fixed = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    else if (point >= n) {
+        // As long as the zeros filled in, and nearer: the whole number itself.
+        std::snprintf(text, sizeof text, "%.0f", std::fabs(static_cast<double>(value)));
+        fixed = text;
+    }
+    else fixed = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+    return (negative ? "-" : "") + (sci.size() < fixed.size() ? sci : fixed);
+}
+#endif
+
 // The count in its display form, unless that form reads back as a count that walks a
 // different number of bodies: seven digits show 2.9999998 as " 3", and a file that
 // claims a third body it does not hold cannot be loaded. Such a count is written in
@@ -170,9 +216,7 @@ std::string countForm(float count) {
     std::string form = numberText(count);
     const NumberConversion back = convertNumberField(form);
     if (back.status == ConversionStatus::accepted && walkLength(back.value) == walkLength(count)) return form;
-    char digits[32];
-    const auto end = std::to_chars(digits, digits + sizeof digits, count).ptr;
-    form.assign(digits, end);
+    form = shortestForm(count);
     if (count >= 0) form.insert(form.begin(), ' ');
     return form;
 }

@@ -1,7 +1,7 @@
 #include "platform/random.h"
 
-#include <bit>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include "platform/platform.h"
@@ -14,7 +14,8 @@ void Random::seedFromClock(double secondsSinceMidnight) {
         return;
     }
     // Every bit of the clock reading counts, its fraction included.
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(secondsSinceMidnight);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &secondsSinceMidnight, sizeof bits);  // std::bit_cast, which emscripten's library lacks
     std::seed_seq sequence{static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32)};
     engine_.seed(sequence);
 }

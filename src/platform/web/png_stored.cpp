@@ -1,0 +1,115 @@
+// Screenshots where libpng is not at hand (the browser and node builds): the same
+// 640 x 480 PNG with the 16-colour palette, its image data in stored (uncompressed)
+// deflate blocks. Any PNG reader shows the same pixels as from the libpng writer.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/png_image.h"
+
+namespace vantorel {
+
+namespace {
+
+std::array<std::uint32_t, 256> makeCrcTable() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        std::uint32_t c = n;
+        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        table[n] = c;
+    }
+    return table;
+}
+
+std::uint32_t crc32(const std::string& bytes) {
+    static const std::array<std::uint32_t, 256> table = makeCrcTable();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char ch : bytes) c = table[(c ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFFu));
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data) {
+    putBigEndian(out, static_cast<std::uint32_t>(data.size()));
+    const std::string typed = std::string(type, 4) + data;
+    out += typed;
+    putBigEndian(out, crc32(typed));
+}
+
+std::string encode(const Framebuffer& fb) {
+    // Rows of palette indices, each after filter byte 0 (none).
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(screenHeight) * (screenWidth + 1));
+    for (int y = 0; y < screenHeight; ++y) {
+        raw.push_back('\0');
+        raw.append(reinterpret_cast<const char*>(fb.data() + y * screenWidth), screenWidth);
+    }
+
+    std::string zlib = {'\x78', '\x01'};
+    constexpr std::size_t blockSize = 65535;
+    for (std::size_t at = 0; at < raw.size(); at += blockSize) {
+        const std::size_t n = std::min(blockSize, raw.size() - at);
+        zlib.push_back(at + n == raw.size() ? '\x01' : '\x00');  // final block flag, type "stored"
+        zlib.push_back(static_cast<char>(n & 0xFFu));
+        zlib.push_back(static_cast<char>(n >> 8));
+        zlib.push_back(static_cast<char>(~n & 0xFFu));
+        zlib.push_back(static_cast<char>((~n >> 8) & 0xFFu));
+        zlib.append(raw, at, n);
+    }
+    std::uint32_t a = 1, b = 0;  // Adler-32
+    for (const char ch : raw) {
+        a = (a + static_cast<unsigned char>(ch)) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    putBigEndian(zlib, (b << 16) | a);
+
+    std::string header;
+    putBigEndian(header, screenWidth);
+    putBigEndian(header, screenHeight);
+    header += {'\x08', '\x03', '\x00', '\x00', '\x00'};  // 8 bits, palette, deflate, no filter choice, no interlace
+    std::string palette;
+    for (const std::uint32_t rgb : pcPalette) {
+        palette.push_back(static_cast<char>((rgb >> 16) & 0xFFu));
+        palette.push_back(static_cast<char>((rgb >> 8) & 0xFFu));
+        palette.push_back(static_cast<char>(rgb & 0xFFu));
+    }
+
+    std::string png = "\x89PNG\r\n\x1a\n";
+    putChunk(png, "IHDR", header);
+    putChunk(png, "PLTE", palette);
+    putChunk(png, "IDAT", zlib);
+    putChunk(png, "IEND", {});
+    return png;
+}
+
+}  // namespace
+
+bool writePng(const Framebuffer& fb, const std::string& path, std::string& error) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string png = encode(fb);
+    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
+    int failure = ok ? 0 : errno;
+    if (std::fclose(file) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        error = "cannot write " + path + ": " + std::strerror(failure);
+        std::remove(path.c_str());
+    }
+    return ok;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,169 @@
+// The browser side of the web backend: the canvas, the keyboard, the program's waits
+// and the files' storage. The page (web/page.js) sets Module.canvas before the program
+// starts and may set Module.onIdle and Module.onFilesChanged.
+
+var VantorelWebLibrary = {
+  $VantorelWeb__deps: ['malloc', 'free'],
+  $VantorelWeb: {
+    wakeProgram: null,   // resumes the program while it waits for input
+    listening: false,
+    frames: 0,           // animation frames seen since the program started
+    // When the last key was typed and when the program last came to wait for one
+    // (performance.now() times and frame counts), for the page's responsiveness check.
+    keyTime: 0,
+    keyFrame: 0,
+    idleTime: 0,
+    idleFrame: 0,
+    syncing: Promise.resolve(),
+    audio: null,
+
+    wake: function() {
+      var wake = VantorelWeb.wakeProgram;
+      VantorelWeb.wakeProgram = null;
+      if (wake) wake();
+    },
+
+    // Shows the screen if it changed since it was last shown.
+    present: function() {
+      var pointer = Module['_vantorel_web_frame']();
+      if (!pointer) return;
+      var context = Module['canvas'].getContext('2d');
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 480 * 4);
+      context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
+    },
+
+    onFrame: function() {
+      if (!VantorelWeb.listening) return;
+      VantorelWeb.frames++;
+      VantorelWeb.present();
+      requestAnimationFrame(VantorelWeb.onFrame);
+    },
+
+    // Printable characters, Space, Enter, Backspace and Ctrl+C go to the program; every
+    // other key (function keys, Tab, the browser's shortcuts) stays with the browser.
+    onKeyDown: function(event) {
+      var kind = -1, code = 0, key = event.key;
+      var ctrl = event.ctrlKey && !event.altKey;  // AltGr arrives as Ctrl+Alt
+      if (key === 'Enter') kind = 1;
+      else if (key === 'Backspace') kind = 2;
+      else if (ctrl && (key === 'c' || key === 'C')) kind = 3;
+      else if (key.length === 1 && !ctrl && !event.metaKey) {
+        code = key.charCodeAt(0);
+        if (code >= 32 && code <= 126) kind = 0;
+      }
+      if (kind < 0) return;
+      event.preventDefault();
+      VantorelWeb.keyTime = event.timeStamp;
+      VantorelWeb.keyFrame = VantorelWeb.frames;
+      Module['_vantorel_web_key'](kind, code);
+      VantorelWeb.wake();
+    },
+
+    // The test hook: plays a key script (the headless script's format) and resolves,
+    // with the screen shown, once the script is over and the program waits for a key
+    // (or has ended).
+    play: function(script) {
+      // Not through ccall: while the program is suspended, ccall would take over the
+      // promise that tells the page when main returns.
+      var size = lengthBytesUTF8(script) + 1;
+      var text = _malloc(size);
+      stringToUTF8(script, text, size);
+      var error = UTF8ToString(Module['_vantorel_web_play'](text));
+      _free(text);
+      if (error) return Promise.reject(new Error(error));
+      var done = new Promise(function(resolve) { VantorelWeb.idleWaiters.push(resolve); });
+      VantorelWeb.wake();
+      return done;
+    },
+    idleWaiters: [],
+    // The program waits for a key, or has ended: every script handed in is over.
+    settle: function() {
+      var waiters = VantorelWeb.idleWaiters;
+      VantorelWeb.idleWaiters = [];
+      waiters.forEach(function(resolve) { resolve(); });
+      if (Module['onIdle']) Module['onIdle']();
+    },
+
+    screenText: function() { return UTF8ToString(Module['_vantorel_web_screen_text']()); },
+    ticks: function() { return Module['_vantorel_web_ticks'](); },
+  },
+
+  vantorel_web_attach: function() {
+    var canvas = Module['canvas'];
+    canvas.width = 640;
+    canvas.height = 480;
+    canvas.addEventListener('keydown', VantorelWeb.onKeyDown);
+    VantorelWeb.listening = true;
+    Module['vantorel'] = VantorelWeb;
+    requestAnimationFrame(VantorelWeb.onFrame);
+  },
+
+  vantorel_web_detach: function() {
+    VantorelWeb.present();
+    VantorelWeb.listening = false;
+    Module['canvas'].removeEventListener('keydown', VantorelWeb.onKeyDown);
+    VantorelWeb.settle();
+  },
+
+  vantorel_web_wait_input: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      VantorelWeb.wakeProgram = wakeUp;
+      // The program has run out of keys: the screen is final until the next one.
+      VantorelWeb.present();
+      VantorelWeb.idleFrame = VantorelWeb.frames;
+      VantorelWeb.idleTime = performance.now();
+      VantorelWeb.settle();
+    });
+  },
+
+  // A message to this page's own port comes back after the events already queued,
+  // without the clamping of setTimeout.
+  vantorel_web_yield: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var channel = new MessageChannel();
+      channel.port1.onmessage = function() { wakeUp(); };
+      channel.port2.postMessage(0);
+    });
+  },
+
+  vantorel_web_sleep: function(milliseconds) {
+    return Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, milliseconds); });
+  },
+
+  // Writes the page's file system to the browser's storage; one write at a time.
+  vantorel_web_sync_files__deps: ['$FS'],
+  vantorel_web_sync_files: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      VantorelWeb.syncing = VantorelWeb.syncing.then(function() {
+        return new Promise(function(resolve) {
+          FS.syncfs(false, function(error) {
+            resolve();
+            wakeUp(error ? -1 : 0);
+            if (Module['onFilesChanged']) Module['onFilesChanged']();
+          });
+        });
+      });
+    });
+  },
+
+  vantorel_web_bell: function() {
+    try {
+      var AudioContext = window.AudioContext || window.webkitAudioContext;
+      if (!VantorelWeb.audio) VantorelWeb.audio = new AudioContext();
+      var audio = VantorelWeb.audio;
+      var tone = audio.createOscillator();
+      var level = audio.createGain();
+      tone.frequency.value = 800;
+      level.gain.value = 0.1;
+      tone.connect(level);
+      level.connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch (e) {
+      // No sound in this browser: the bell is silent.
+    }
+  },
+};
+
+autoAddDeps(VantorelWebLibrary, '$VantorelWeb');
+mergeInto(LibraryManager.library, VantorelWebLibrary);

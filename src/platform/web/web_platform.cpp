@@ -1,0 +1,249 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/framebuffer.h"
+#include "platform/web/script_player.h"
+#include "platform/text_console.h"
+
+// The page's side (web_library.js). The waits suspend the program until the browser
+// calls back: ASYNCIFY unwinds the stack into the page and rewinds it afterwards.
+extern "C" {
+void vantorel_web_attach();
+void vantorel_web_detach();
+void vantorel_web_wait_input();   // until a key or a script arrives
+void vantorel_web_yield();        // lets the page handle its events, then goes on
+void vantorel_web_sleep(double milliseconds);
+int vantorel_web_sync_files();    // 0 once the browser's storage holds every file
+void vantorel_web_bell();
+}
+
+namespace vantorel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A flat-out tick loop gives the page back its thread after this long, at the end
+// of a tick: most of a 60 Hz frame, so the browser still has time to present.
+constexpr double sliceMs = 12;
+// A tick that alone runs this long (thousands of bodies) yields in its middle.
+constexpr double longSliceMs = 40;
+// The tick loop polls once per body step: the clock is read every this many polls.
+constexpr std::uint32_t clockCheckMask = 63;
+
+// The stored files of the page live in the browser's storage: a save is finished only
+// once that storage holds the renamed file, so a reload right after it keeps the file.
+class WebFileLayer final : public FileLayer {
+public:
+    int rename(const std::string& from, const std::string& to) override {
+        if (FileLayer::rename(from, to) != 0) return -1;
+        if (vantorel_web_sync_files() != 0) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+};
+
+class WebPlatform final : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
+    Key waitKey() override;
+    std::optional<Key> pollKey() override;
+    void tickCompleted() override;
+    void bell() override { vantorel_web_bell(); }
+    void idleUntil(Clock::time_point deadline) override;
+    double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
+    FileLayer& files() override { return files_; }
+
+    // Called from the page (the exported functions below).
+    void pushKey(Key key) { live_.push_back(key); }
+    std::string play(const std::string& scriptText);
+    const std::uint8_t* frame();
+    std::string screenText() const { return console_ ? console_->gridText() : std::string(); }
+    double ticks() const { return static_cast<double>(ticks_); }
+    bool waiting() const { return waiting_; }
+
+private:
+    std::optional<Key> nextKey(bool question);
+    void yieldToPage();
+
+    WebFileLayer files_;
+    ScriptPlayer player_;
+    std::deque<Key> live_;
+    const Framebuffer* screen_ = nullptr;
+    const TextConsole* console_ = nullptr;
+    std::vector<std::uint32_t> rgba_;
+    std::array<std::uint32_t, 16> palette_{};
+    std::uint64_t shownVersion_ = 0;
+    bool shownAnything_ = false;
+    std::uint64_t ticks_ = 0;
+    std::uint32_t polls_ = 0;
+    double sliceStart_ = 0;
+    bool waiting_ = false;
+};
+
+WebPlatform* current = nullptr;
+
+WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
+    // ImageData holds bytes R, G, B, A: on this little-endian machine that is
+    // 0xAABBGGRR in one word.
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        const std::uint32_t rgb = pcPalette[i];
+        palette_[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    }
+    current = this;
+}
+
+WebPlatform::~WebPlatform() {
+    vantorel_web_detach();
+    current = nullptr;
+}
+
+void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
+    screen_ = &screen;
+    console_ = &console;
+    player_.attach(screen, console, state);
+    sliceStart_ = emscripten_get_now();
+    vantorel_web_attach();
+}
+
+std::string WebPlatform::play(const std::string& scriptText) {
+    std::istringstream in(scriptText);
+    ScriptParse script = parseScript(in);
+    if (!script.ok) return script.error;
+    player_.append(std::move(script.events));
+    return {};
+}
+
+const std::uint8_t* WebPlatform::frame() {
+    if (!screen_) return nullptr;
+    const std::uint64_t version = screen_->version();
+    if (shownAnything_ && version == shownVersion_) return nullptr;
+    const std::uint8_t* source = screen_->data();
+    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = palette_[source[i] & 15u];
+    shownVersion_ = version;
+    shownAnything_ = true;
+    return reinterpret_cast<const std::uint8_t*>(rgba_.data());
+}
+
+// Keys of a script handed in by the page come first; the keyboard's wait behind them.
+std::optional<Key> WebPlatform::nextKey(bool question) {
+    switch (player_.advance(question)) {
+        case ScriptPlayer::Next::key:
+            return player_.take();
+        case ScriptPlayer::Next::waiting:
+            return std::nullopt;
+        case ScriptPlayer::Next::end:
+            break;
+    }
+    if (live_.empty()) return std::nullopt;
+    const Key key = live_.front();
+    live_.pop_front();
+    return key;
+}
+
+void WebPlatform::yieldToPage() {
+    vantorel_web_yield();
+    sliceStart_ = emscripten_get_now();
+}
+
+Key WebPlatform::waitKey() {
+    for (;;) {
+        if (auto key = nextKey(true)) return *key;
+        waiting_ = true;
+        vantorel_web_wait_input();
+        waiting_ = false;
+        sliceStart_ = emscripten_get_now();
+    }
+}
+
+std::optional<Key> WebPlatform::pollKey() {
+    if (auto key = nextKey(false)) return key;
+    if ((++polls_ & clockCheckMask) != 0) return std::nullopt;
+    if (emscripten_get_now() - sliceStart_ < longSliceMs) return std::nullopt;
+    yieldToPage();
+    return nextKey(false);
+}
+
+void WebPlatform::tickCompleted() {
+    ++ticks_;
+    player_.tickCompleted();
+    if (emscripten_get_now() - sliceStart_ >= sliceMs) yieldToPage();
+}
+
+void WebPlatform::idleUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+    if (left > 0) vantorel_web_sleep(left);
+    sliceStart_ = emscripten_get_now();
+}
+
+}  // namespace
+
+std::unique_ptr<Platform> makeWebPlatform() { return std::make_unique<WebPlatform>(); }
+
+}  // namespace vantorel
+
+// What the page calls.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vantorel_web_key(int kind, int ch) {
+    using vantorel::Key;
+    if (!vantorel::current) return;
+    switch (kind) {
+        case 0:
+            if (ch >= 32 && ch <= 126) vantorel::current->pushKey(Key::character(static_cast<unsigned char>(ch)));
+            break;
+        case 1:
+            vantorel::current->pushKey(Key::enter());
+            break;
+        case 2:
+            vantorel::current->pushKey(Key::backspace());
+            break;
+        case 3:
+            vantorel::current->pushKey(Key::ctrlC());
+            break;
+        default:
+            break;
+    }
+}
+
+// Plays a key script (the headless script's format) before any further typed key.
+// Returns the empty text, or the parse error.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_play(const char* script) {
+    static std::string error;
+    error = vantorel::current ? vantorel::current->play(script) : "the program is not running";
+    return error.c_str();
+}
+
+// The screen as RGBA bytes when it changed since the last call, else null.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_frame() {
+    return vantorel::current ? vantorel::current->frame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_screen_text() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->screenText() : std::string();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double vantorel_web_ticks() { return vantorel::current ? vantorel::current->ticks() : 0; }
+
+EMSCRIPTEN_KEEPALIVE int vantorel_web_waiting() { return vantorel::current && vantorel::current->waiting(); }
+
+}

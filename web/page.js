@@ -1,0 +1,156 @@
+// The page around the program: starts it with the options from the address
+// (?seed=7&tps=30), keeps the screen scaled by whole pixels, moves files in and out
+// of the page's file system (kept in the browser's storage) and says when the
+// program has ended.
+'use strict';
+
+(function () {
+  const canvas = document.getElementById('screen');
+  const message = document.getElementById('message');
+  const fileList = document.getElementById('file-list');
+  const openInput = document.getElementById('open');
+  const ended = document.getElementById('ended');
+  const endedText = document.getElementById('ended-text');
+  const filesDir = '/files';
+  const errors = [];
+
+  function say(text) { message.textContent = text; }
+
+  if (location.protocol === 'file:') {
+    say('This page must come from a web server: browsers do not run WebAssembly from a file opened ' +
+        'straight from the disk. Run tools/serve-web.sh (or any web server) in the build folder and ' +
+        'open the address it prints.');
+    return;
+  }
+
+  // The screen's 640 x 480 pixels, enlarged by the largest whole number of device
+  // pixels that fits the window.
+  function fitScreen() {
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min((window.innerWidth - 40) * ratio / 640, (window.innerHeight - 200) * ratio / 480);
+    const factor = Math.max(1, Math.floor(room));
+    canvas.style.width = (640 * factor / ratio) + 'px';
+    canvas.style.height = (480 * factor / ratio) + 'px';
+  }
+  window.addEventListener('resize', fitScreen);
+  fitScreen();
+  canvas.addEventListener('mousedown', () => canvas.focus());
+
+  // --seed N, --tps N and --transcript PATH from the address.
+  function programArguments() {
+    const query = new URLSearchParams(location.search);
+    const args = [];
+    for (const name of ['seed', 'tps', 'transcript']) {
+      if (query.has(name)) args.push('--' + name, query.get(name));
+    }
+    return args;
+  }
+
+  function listFiles() {
+    if (!window.Module || !Module.FS) return;
+    const FS = Module.FS;
+    fileList.textContent = '';
+    const names = FS.readdir(filesDir).filter((name) => !name.startsWith('.') &&
+      FS.isFile(FS.stat(filesDir + '/' + name).mode)).sort();
+    for (const name of names) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.textContent = name;
+      link.download = name;
+      link.href = '#';
+      link.addEventListener('click', () => {
+        const bytes = FS.readFile(filesDir + '/' + name);
+        link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+        setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      });
+      item.appendChild(link);
+      item.append(' (' + FS.stat(filesDir + '/' + name).size + ' bytes)');
+      fileList.appendChild(item);
+    }
+  }
+
+  function syncFiles() {
+    return new Promise((resolve, reject) => {
+      Module.FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+    });
+  }
+
+  openInput.addEventListener('change', async () => {
+    const copied = [];
+    for (const file of openInput.files) {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      Module.FS.writeFile(filesDir + '/' + file.name, bytes);
+      copied.push(file.name);
+    }
+    openInput.value = '';
+    try {
+      await syncFiles();
+    } catch (error) {
+      say('The browser did not keep the files: ' + error);
+    }
+    listFiles();
+    if (copied.length) say('Opened ' + copied.join(', ') + ': type the name at the Load prompt.');
+    canvas.focus();
+  });
+
+  document.getElementById('again').addEventListener('click', () => location.reload());
+
+  function showEnd(status) {
+    let text = 'The program has ended';
+    if (status !== 0) text += ' (status ' + status + ')';
+    text += '.';
+    if (errors.length) text += ' ' + errors.join(' ');
+    endedText.textContent = text;
+    ended.hidden = false;
+    document.getElementById('again').focus();
+    listFiles();
+  }
+
+  // Runs main with the arguments; resolves with its exit status once it returns,
+  // however often it waited for the page in between.
+  function runMain(args) {
+    const all = ['vantorel'].concat(args);
+    const argv = Module._malloc(4 * (all.length + 1));
+    all.forEach((text, i) => {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      const pointer = Module._malloc(size);
+      Module.stringToUTF8(text, pointer, size);
+      Module.HEAP32[(argv >> 2) + i] = pointer;
+    });
+    Module.HEAP32[(argv >> 2) + all.length] = 0;
+    return Promise.resolve(Module.ccall('main', 'number', ['number', 'number'], [all.length, argv], { async: true }));
+  }
+
+  window.Module = {
+    canvas: canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => { errors.push(text); console.warn(text); },
+    onFilesChanged: listFiles,
+    preRun: [() => {
+      const FS = Module.FS;
+      FS.mkdir(filesDir);
+      FS.mount(FS.filesystems.IDBFS, {}, filesDir);
+      Module.addRunDependency('stored files');
+      FS.syncfs(true, (error) => {
+        if (error) say('The files stored in this browser could not be read: ' + error);
+        FS.chdir(filesDir);
+        Module.removeRunDependency('stored files');
+      });
+    }],
+    onRuntimeInitialized: () => {
+      listFiles();
+      canvas.focus();
+      const run = runMain(programArguments());
+      window.vantorelEnded = run;
+      run.then(showEnd, (error) => {
+        errors.push(String(error));
+        showEnd(-1);
+      });
+    },
+  };
+
+  const script = document.createElement('script');
+  script.src = 'vantorel.js';
+  script.onerror = () => say('vantorel.js is missing: build the page with tools/build-web.sh.');
+  document.body.appendChild(script);
+})();
