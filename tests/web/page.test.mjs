@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  canvasPixels, differingPixels, openBrowser, openProgram, play, readPageFile, readPng, runNative,
+  canvasPixels, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, play, readPageFile, readPng, runNative,
   startedProgram, temporaryDir,
 } from './support.mjs';
 
@@ -55,5 +55,113 @@ test('a typed dialogue gives the headless transcript and screen', async (t) => {
   assert.equal(await readPageFile(page, '/tmp/transcript.txt'), native.transcript);
   await page.waitForSelector('#ended', { state: 'visible' });
   assert.match(await page.textContent('#ended-text'), /The program has ended \(status 130\)/);
+  assert.deepEqual(problems, []);
+});
+
+// Two bodies typed in: every value reads back exactly from its display form.
+const typedSystem = [
+  'type N', 'type e', 'type 2',
+  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
+  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
+  'type 1',
+].join('\n') + '\n';
+
+test('a save survives a reload of the page and loads back the same system', async (t) => {
+  const dir = temporaryDir(t);
+  const native = await runNative(dir, typedSystem + `state ${join(dir, 'before.csv')}\n` +
+    'type S\ntype orbit.sys\ntype 2.6e-7\ntype\n');
+  assert.equal(native.status, 0);
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=7');
+  await play(page, typedSystem + 'state /tmp/before.csv\ntype S\ntype orbit.sys\ntype 2.6e-7\n');
+  // The save has returned ("Hit [ENTER] to continue" waits): reload at once.
+  assert.match(await page.evaluate(() => window.Module.vantorel.screenText()), /^SAVED\.$/m);
+  const before = await readPageFile(page, '/tmp/before.csv');
+  assert.equal(before, readFileSync(join(dir, 'before.csv'), 'latin1'));
+
+  await page.reload();
+  await startedProgram(page);
+  const link = page.locator('#file-list a', { hasText: 'orbit.sys' });
+  assert.equal(await link.getAttribute('download'), 'orbit.sys');
+  assert.equal(await readPageFile(page, '/files/orbit.sys'), readFileSync(join(dir, 'orbit.sys'), 'latin1'));
+  await play(page, 'type L\ntype orbit.sys\ntype\nstate /tmp/after.csv\n');
+  assert.equal(await readPageFile(page, '/tmp/after.csv'), before);
+  assert.deepEqual(problems, []);
+});
+
+test('a file opened into the page loads as the desktop loads it', async (t) => {
+  const dir = temporaryDir(t);
+  const system = join(fixturesDir, 'systems', 'generated-12.sys');
+  const native = await runNative(dir, `type L\ntype ${system}\ntype\nstate ${join(dir, 'loaded.csv')}\n`);
+  assert.equal(native.status, 0);
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context);
+  await page.setInputFiles('#open', { name: 'generated 12.sys', mimeType: 'text/plain', buffer: readFileSync(system) });
+  await page.locator('#file-list a', { hasText: 'generated 12.sys' }).waitFor();
+  await play(page, 'type L\ntype generated 12.sys\ntype\nstate /tmp/loaded.csv\n');
+  assert.equal(await readPageFile(page, '/tmp/loaded.csv'), readFileSync(join(dir, 'loaded.csv'), 'latin1'));
+  assert.deepEqual(problems, []);
+});
+
+test('the page answers the space bar within frames while 100 bodies run', async (t) => {
+  const dir = temporaryDir(t);
+  const generate = 'type N\ntype c\ntype 100\ntype\ntype E\ntype n\ntype\ntype\n';
+  const desktopTicks = 2000;
+  const native = await runNative(dir, generate + `wait ${desktopTicks}\n`);
+  assert.equal(native.status, 0);
+
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=7');
+  await page.evaluate((script) => { window.Module.vantorel.play(script); }, generate);
+  await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
+  const run = await page.evaluate(() => new Promise((done) => {
+    const web = window.Module.vantorel;
+    const start = { ticks: web.ticks(), frames: web.frames, time: performance.now() };
+    setTimeout(() => done({
+      ticks: web.ticks() - start.ticks,
+      frames: web.frames - start.frames,
+      seconds: (performance.now() - start.time) / 1000,
+    }), 3000);
+  }));
+  assert.ok(run.ticks > 0 && run.frames > 0, JSON.stringify(run));
+
+  await page.focus('#screen');
+  await page.keyboard.press('Space');
+  await play(page, '');
+  const answer = await page.evaluate(() => {
+    const web = window.Module.vantorel;
+    return { frames: web.idleFrame - web.keyFrame, milliseconds: web.idleTime - web.keyTime };
+  });
+  assert.match(await page.evaluate(() => window.Module.vantorel.screenText()), /\(r\/c\/n\/z\/v\/a\/t\/f\/l\/s\/i\)/);
+  // A page that handed the browser its thread only between whole runs of the loop
+  // would never see the key at all; a frame or two is the aim.
+  assert.ok(answer.frames <= 6, JSON.stringify(answer));
+
+  const pageRate = run.ticks / run.seconds;
+  const desktopRate = desktopTicks / native.seconds;
+  t.diagnostic(`100 bodies: page ${pageRate.toFixed(0)} ticks/s at ${(run.frames / run.seconds).toFixed(0)} ` +
+    `frames/s; desktop (one thread, headless) ${desktopRate.toFixed(0)} ticks/s; ` +
+    `ratio ${(pageRate / desktopRate).toFixed(2)}`);
+  t.diagnostic(`space bar to run-time menu: ${answer.frames} frames, ${answer.milliseconds.toFixed(1)} ms`);
+  assert.deepEqual(problems, []);
+});
+
+test('seed and tick cap from the page address reach the program', async (t) => {
+  const dir = temporaryDir(t);
+  const generate = 'type N\ntype c\ntype 5\ntype\n';
+  await runNative(dir, generate + `state ${join(dir, 'generated.csv')}\n`, 11);
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=11&tps=20');
+  await play(page, generate + 'state /tmp/generated.csv\n');
+  assert.equal(await readPageFile(page, '/tmp/generated.csv'), readFileSync(join(dir, 'generated.csv'), 'latin1'));
+
+  await page.evaluate(() => { window.Module.vantorel.play('type E\ntype n\ntype\ntype\n'); });
+  await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
+  const ticks = await page.evaluate(() => new Promise((done) => {
+    const first = window.Module.vantorel.ticks();
+    setTimeout(() => done(window.Module.vantorel.ticks() - first), 2000);
+  }));
+  // 20 ticks a second for two seconds; uncapped it would be thousands.
+  assert.ok(ticks >= 10 && ticks <= 60, `${ticks} ticks in 2 s`);
   assert.deepEqual(problems, []);
 });

@@ -14,7 +14,7 @@ var VantorelWebLibrary = {
     keyFrame: 0,
     idleTime: 0,
     idleFrame: 0,
-    syncing: Promise.resolve(),
+    syncing: null,       // the last write to storage (a library object holds no promise until run)
     audio: null,
 
     wake: function() {
@@ -134,7 +134,7 @@ var VantorelWebLibrary = {
   vantorel_web_sync_files__deps: ['$FS'],
   vantorel_web_sync_files: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      VantorelWeb.syncing = VantorelWeb.syncing.then(function() {
+      VantorelWeb.syncing = (VantorelWeb.syncing || Promise.resolve()).then(function() {
         return new Promise(function(resolve) {
           FS.syncfs(false, function(error) {
             resolve();
