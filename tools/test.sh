@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Vantorel and runs every test: the unit and dialogue tests, the same again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, the real window under Xvfb,
+# Builds Vantorel and runs every test: the unit and dialogue tests, the browser page
+# (built with emscripten, checked under node and in headless chromium), the same
+# again under AddressSanitizer and UndefinedBehaviorSanitizer, the real window under Xvfb,
 # every fuzz target for a short while, and one quick pass of the benchmarks.
 # Installs the Debian 12 packages it needs first (as root or with sudo).
 set -euo pipefail
@@ -20,6 +21,16 @@ ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
 
 step "Every float through the kernel's replacements of its constant divisions"
 build/vantorel_division_check
+
+step "The browser page: WebAssembly build, results under node, the page in headless chromium"
+tools/build-web.sh build-web
+# playwright-core, pinned in tests/web, is installed outside the work tree.
+web_modules=$(mktemp -d)
+trap 'rm -rf "$web_modules"' EXIT
+cp tests/web/package.json tests/web/package-lock.json "$web_modules/"
+npm ci --prefix "$web_modules" --no-audit --no-fund --loglevel=error
+VANTOREL_WEB_BUILD=build-web VANTOREL_BINARY=build/vantorel VANTOREL_WEB_MODULES="$web_modules" \
+  node --test tests/web/
 
 step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF >/dev/null

@@ -20,6 +20,7 @@
     say('This page must come from a web server: browsers do not run WebAssembly from a file opened ' +
         'straight from the disk. Run tools/serve-web.sh (or any web server) in the build folder and ' +
         'open the address it prints.');
+    document.getElementById('files').hidden = true;
     return;
   }
 

@@ -5,9 +5,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import {
   canvasPixels, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, play, readPageFile, readPng, runNative,
-  startedProgram, temporaryDir,
+  startedProgram, temporaryDir, webBuild,
 } from './support.mjs';
 
 // Two bodies typed in, the simulation entered with the view centred, 40 ticks, then
@@ -144,6 +145,14 @@ test('the page answers the space bar within frames while 100 bodies run', async 
     `ratio ${(pageRate / desktopRate).toFixed(2)}`);
   t.diagnostic(`space bar to run-time menu: ${answer.frames} frames, ${answer.milliseconds.toFixed(1)} ms`);
   assert.deepEqual(problems, []);
+});
+
+test('opened straight from the disk, the page says it needs a web server', async (t) => {
+  const context = await openBrowser(t);
+  const page = await context.newPage();
+  await page.goto(pathToFileURL(join(webBuild, 'page', 'index.html')).href);
+  assert.match(await page.textContent('#message'), /must come from a web server/);
+  assert.equal(await page.evaluate(() => typeof window.Module), 'undefined');
 });
 
 test('seed and tick cap from the page address reach the program', async (t) => {
