@@ -71,9 +71,62 @@
   }
 
   function syncFiles() {
-    return new Promise((resolve, reject) => {
-      Module.FS.syncfs(false, (error) => (error ? reject(error) : resolve()));
+    return Module.vantorel.storeFiles().then((status) => {
+      if (status !== 0) throw new Error('storage refused the write');
     });
+  }
+
+  // The classroom controls beside the screen, one button each from the program's own
+  // table, with the key the page takes for it where there is one.
+  function showControls() {
+    const web = Module.vantorel;
+    const keyOf = {};
+    for (const [key, name] of Object.entries(web.controlKeys)) keyOf[name] = key;
+    const buttons = document.getElementById('buttons');
+    const reference = document.getElementById('key-reference');
+    const pressed = {};
+    for (const action of web.actions()) {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.action = action.name;
+      button.textContent = action.label;
+      if (keyOf[action.name]) {
+        const key = document.createElement('kbd');
+        key.textContent = keyOf[action.name];
+        button.appendChild(key);
+      }
+      button.addEventListener('click', () => {
+        // The browser's own full screen; the program's action only explains itself.
+        if (action.name === 'fullScreen' && canvas.requestFullscreen) canvas.requestFullscreen();
+        else web.action(action.name);
+        canvas.focus();
+      });
+      buttons.appendChild(button);
+      if (action.name === 'pause' || action.name === 'status' || action.name === 'help' || action.name === 'mark') {
+        pressed[action.name] = button;
+      }
+      const term = document.createElement('dt');
+      term.textContent = action.label;
+      const detail = document.createElement('dd');
+      detail.textContent = keyOf[action.name] ? 'key ' + keyOf[action.name] : 'button only';
+      reference.append(term, detail);
+    }
+    document.getElementById('controls').hidden = false;
+
+    const strip = document.getElementById('strip');
+    const refresh = setInterval(() => {
+      if (!web.listening) {
+        clearInterval(refresh);
+        return;
+      }
+      const text = web.stripText();
+      strip.hidden = text === '';
+      if (strip.textContent !== text) strip.textContent = text;
+      const panels = web.panels();
+      reference.hidden = (panels & 2) === 0;
+      const bits = { status: 1, help: 2, mark: 4, pause: 8 };
+      for (const [name, bit] of Object.entries(bits)) pressed[name].setAttribute('aria-pressed', String((panels & bit) !== 0));
+    }, 250);
   }
 
   openInput.addEventListener('change', async () => {
@@ -142,6 +195,7 @@
       listFiles();
       canvas.focus();
       const run = runMain(programArguments());
+      showControls();
       window.vantorelEnded = run;
       run.then(showEnd, (error) => {
         errors.push(String(error));

@@ -59,9 +59,11 @@ std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, un
     if (threads <= 1) {
         run(0, 1);
     } else {
-        std::vector<std::jthread> team;
+        // std::thread rather than std::jthread, which emscripten's library lacks.
+        std::vector<std::thread> team;
         for (std::size_t t = 0; t < threads; ++t) team.emplace_back(run, t, threads);
-    }  // the jthreads join here
+        for (std::thread& member : team) member.join();
+    }
 
     double sum = 0;
     for (const BlockSum& block : sums) {

@@ -147,6 +147,40 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   assert.deepEqual(problems, []);
 });
 
+test('the classroom controls work from their buttons and the page keys', async (t) => {
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=7');
+  const ticks = () => page.evaluate(() => window.Module.vantorel.ticks());
+  await page.evaluate(() => { window.Module.vantorel.play('type N\ntype c\ntype 5\ntype\ntype E\ntype n\ntype\ntype\n'); });
+  await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
+
+  await page.click('#buttons button[data-action="pause"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 8) !== 0);
+  const held = await ticks();
+  await page.waitForTimeout(300);
+  assert.equal(await ticks(), held);
+  await page.waitForFunction(() => /paused/.test(document.getElementById('strip').textContent));
+  assert.equal(await page.getAttribute('#buttons button[data-action="pause"]', 'aria-pressed'), 'true');
+
+  await page.focus('#screen');
+  await page.keyboard.press('F4');  // one more tick
+  await page.waitForFunction((n) => window.Module.vantorel.ticks() === n + 1, held);
+  await page.waitForTimeout(200);
+  assert.equal(await ticks(), held + 1);
+
+  // A screenshot goes into the page's files, showing what the canvas shows.
+  await page.click('#buttons button[data-action="screenshot"]');
+  const shot = page.locator('#file-list a', { hasText: /^vantorel-.*\.png$/ });
+  await shot.waitFor();
+  const name = await shot.textContent();
+  const bytes = await page.evaluate((path) => Array.from(window.Module.FS.readFile(path)), '/files/' + name);
+  assert.equal(differingPixels(readPng(Buffer.from(bytes)), await canvasPixels(page)), 0);
+
+  await page.keyboard.press('Pause');  // resume
+  await page.waitForFunction((n) => window.Module.vantorel.ticks() > n + 5, held + 1);
+  assert.deepEqual(problems, []);
+});
+
 test('opened straight from the disk, the page says it needs a web server', async (t) => {
   const context = await openBrowser(t);
   const page = await context.newPage();

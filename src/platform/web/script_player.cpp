@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/controls.h"
 #include "platform/png_image.h"
 #include "platform/text_console.h"
 
@@ -15,11 +16,29 @@ void ScriptPlayer::attach(const Framebuffer& screen, const TextConsole& console,
 }
 
 void ScriptPlayer::append(std::vector<ScriptEvent> events) {
-    for (ScriptEvent& event : events) events_.push_back(std::move(event));
+    for (ScriptEvent& event : events) {
+        writesStatus_ = writesStatus_ || event.kind == ScriptEvent::Kind::status;
+        events_.push_back(std::move(event));
+    }
 }
 
 void ScriptPlayer::perform(const ScriptEvent& event) {
     std::string error;
+    if (event.kind == ScriptEvent::Kind::control) {
+        if (!controls_) return;
+        controls_->perform(event.action);
+        // As in the headless backend: a pause reached during a tick holds the script
+        // until the tick ends, a step runs its tick before the script goes on.
+        const bool holds = event.action == Action::pause && controls_->paused();
+        if (holds || (event.action == Action::step && controls_->stepWaiting())) {
+            ScriptEvent wait;
+            wait.kind = ScriptEvent::Kind::wait;
+            wait.ticks = 1;
+            wait.line = event.line;
+            events_.push_front(wait);
+        }
+        return;
+    }
     if (event.kind == ScriptEvent::Kind::screenshot) {
         if (screen_ && !writePng(*screen_, event.path, error)) {
             std::cerr << "vantorel: script line " << event.line << ": " << error << "\n";
@@ -31,6 +50,7 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
     if (event.kind == ScriptEvent::Kind::screen && console_) out << console_->gridText();
     if (event.kind == ScriptEvent::Kind::state && state_) state_->writeStateCsv(out);
     if (event.kind == ScriptEvent::Kind::dump && state_) state_->writeModelDump(out);
+    if (event.kind == ScriptEvent::Kind::status && state_) state_->writeStatusText(out);
     out.flush();
     if (!out) {
         std::cerr << "vantorel: script line " << event.line << ": cannot write " << event.path << "\n";
@@ -52,13 +72,33 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
                 }
                 if (!waitRemaining_) waitRemaining_ = head.ticks;
                 return Next::waiting;
-            default:
-                perform(head);
+            default: {
+                const ScriptEvent event = head;
                 events_.pop_front();
+                perform(event);
                 break;
+            }
         }
     }
     return Next::end;
+}
+
+bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
+    if (events_.empty()) return false;
+    const ScriptEvent head = events_.front();
+    events_.pop_front();
+    switch (head.kind) {
+        case ScriptEvent::Kind::key:
+            typedAhead.push_back(head.key);
+            break;
+        case ScriptEvent::Kind::wait:
+            waitRemaining_.reset();
+            break;
+        default:
+            perform(head);
+            break;
+    }
+    return true;
 }
 
 Key ScriptPlayer::take() {

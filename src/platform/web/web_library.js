@@ -3,7 +3,7 @@
 // starts and may set Module.onIdle and Module.onFilesChanged.
 
 var VantorelWebLibrary = {
-  $VantorelWeb__deps: ['malloc', 'free'],
+  $VantorelWeb__deps: ['malloc', 'free', '$FS'],
   $VantorelWeb: {
     wakeProgram: null,   // resumes the program while it waits for input
     listening: false,
@@ -39,10 +39,59 @@ var VantorelWebLibrary = {
       requestAnimationFrame(VantorelWeb.onFrame);
     },
 
-    // Printable characters, Space, Enter, Backspace and Ctrl+C go to the program; every
-    // other key (function keys, Tab, the browser's shortcuts) stays with the browser.
+    // The classroom controls on keys a browser leaves to its pages: the window's F2,
+    // F4, F8 and F9, and keys in place of the ones browsers keep (F3 finds, F5 reloads,
+    // F1, F6, F7 and F11 have their own uses too).
+    controlKeys: {
+      'F2': 'screenshot', 'F4': 'step', 'F8': 'record', 'F9': 'mark',
+      'Pause': 'pause', 'PageDown': 'slower', 'PageUp': 'faster',
+    },
+
+    // Performs a control by name; files it wrote (a screenshot, a recording) are then
+    // kept in the browser's storage.
+    action: function(name) {
+      var size = lengthBytesUTF8(name) + 1;
+      var text = _malloc(size);
+      stringToUTF8(name, text, size);
+      var done = Module['_vantorel_web_action'](text);
+      _free(text);
+      VantorelWeb.wake();
+      VantorelWeb.storeFiles();
+      return done !== 0;
+    },
+
+    storeFiles: function() {
+      VantorelWeb.syncing = (VantorelWeb.syncing || Promise.resolve()).then(function() {
+        return new Promise(function(resolve) {
+          FS.syncfs(false, function(error) {
+            resolve(error ? -1 : 0);
+            if (Module['onFilesChanged']) Module['onFilesChanged']();
+          });
+        });
+      });
+      return VantorelWeb.syncing;
+    },
+
+    // Every control: {name, functionKey, label}, in the one table of the program.
+    actions: function() {
+      return UTF8ToString(Module['_vantorel_web_actions']()).trim().split('\n').map(function(line) {
+        var cells = line.split('\t');
+        return { name: cells[0], functionKey: Number(cells[1]), label: cells[2] };
+      });
+    },
+    stripText: function() { return UTF8ToString(Module['_vantorel_web_strip']()); },
+    panels: function() { return Module['_vantorel_web_panels'](); },
+
+    // Printable characters, Space, Enter, Backspace and Ctrl+C go to the program, the
+    // control keys to the controls; every other key stays with the browser.
     onKeyDown: function(event) {
       var kind = -1, code = 0, key = event.key;
+      var control = VantorelWeb.controlKeys[key];
+      if (control && !event.ctrlKey && !event.altKey && !event.metaKey) {
+        event.preventDefault();
+        VantorelWeb.action(control);
+        return;
+      }
       var ctrl = event.ctrlKey && !event.altKey;  // AltGr arrives as Ctrl+Alt
       if (key === 'Enter') kind = 1;
       else if (key === 'Backspace') kind = 2;
@@ -134,15 +183,7 @@ var VantorelWebLibrary = {
   vantorel_web_sync_files__deps: ['$FS'],
   vantorel_web_sync_files: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      VantorelWeb.syncing = (VantorelWeb.syncing || Promise.resolve()).then(function() {
-        return new Promise(function(resolve) {
-          FS.syncfs(false, function(error) {
-            resolve();
-            wakeUp(error ? -1 : 0);
-            if (Module['onFilesChanged']) Module['onFilesChanged']();
-          });
-        });
-      });
+      VantorelWeb.storeFiles().then(wakeUp);
     });
   },
 

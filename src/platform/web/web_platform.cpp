@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/web/script_player.h"
@@ -63,11 +64,19 @@ public:
     WebPlatform& operator=(const WebPlatform&) = delete;
 
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
+    void attachControls(Controls& controls) override {
+        controls_ = &controls;
+        player_.attachControls(controls);
+    }
     Key waitKey() override;
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
     void bell() override { vantorel_web_bell(); }
     void idleUntil(Clock::time_point deadline) override;
+    void whilePaused() override;
+    // The strip's figures are summed on this thread when the page asks for them: the
+    // page has no second thread to sum them on.
+    bool statusEveryTick() const override { return true; }
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
 
@@ -78,6 +87,11 @@ public:
     std::string screenText() const { return console_ ? console_->gridText() : std::string(); }
     double ticks() const { return static_cast<double>(ticks_); }
     bool waiting() const { return waiting_; }
+    bool perform(const std::string& actionName);
+    // What the page shows beside the screen: the strip's rows (empty when it is off)
+    // and which of the controls' panels are on.
+    std::string stripText() const;
+    int shownPanels() const;
 
 private:
     std::optional<Key> nextKey(bool question);
@@ -85,9 +99,12 @@ private:
 
     WebFileLayer files_;
     ScriptPlayer player_;
+    std::deque<Key> typedAhead_;  // a script's keys reached while paused
     std::deque<Key> live_;
+    Controls* controls_ = nullptr;
     const Framebuffer* screen_ = nullptr;
     const TextConsole* console_ = nullptr;
+    const StateReporter* state_ = nullptr;
     std::vector<std::uint32_t> rgba_;
     std::array<std::uint32_t, 16> palette_{};
     std::uint64_t shownVersion_ = 0;
@@ -118,6 +135,7 @@ WebPlatform::~WebPlatform() {
 void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
     screen_ = &screen;
     console_ = &console;
+    state_ = &state;
     player_.attach(screen, console, state);
     sliceStart_ = emscripten_get_now();
     vantorel_web_attach();
@@ -142,8 +160,33 @@ const std::uint8_t* WebPlatform::frame() {
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
 
+bool WebPlatform::perform(const std::string& actionName) {
+    const std::optional<Action> action = actionByName(actionName);
+    if (!controls_ || !action) return false;
+    controls_->perform(*action);
+    return true;
+}
+
+std::string WebPlatform::stripText() const {
+    if (!state_ || !controls_ || !controls_->statusShown()) return {};
+    std::ostringstream out;
+    state_->writeStatusText(out);
+    return out.str();
+}
+
+int WebPlatform::shownPanels() const {
+    if (!controls_) return 0;
+    return (controls_->statusShown() ? 1 : 0) | (controls_->helpShown() ? 2 : 0) | (controls_->markShown() ? 4 : 0) |
+           (controls_->paused() ? 8 : 0);
+}
+
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
 std::optional<Key> WebPlatform::nextKey(bool question) {
+    if (!typedAhead_.empty()) {
+        const Key key = typedAhead_.front();
+        typedAhead_.pop_front();
+        return key;
+    }
     switch (player_.advance(question)) {
         case ScriptPlayer::Next::key:
             return player_.take();
@@ -185,6 +228,12 @@ void WebPlatform::tickCompleted() {
     ++ticks_;
     player_.tickCompleted();
     if (emscripten_get_now() - sliceStart_ >= sliceMs) yieldToPage();
+}
+
+void WebPlatform::whilePaused() {
+    if (player_.whilePaused(typedAhead_)) return;
+    vantorel_web_sleep(16);  // the page's buttons and keys act meanwhile
+    sliceStart_ = emscripten_get_now();
 }
 
 void WebPlatform::idleUntil(Clock::time_point deadline) {
@@ -245,5 +294,29 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_screen_text() {
 EMSCRIPTEN_KEEPALIVE double vantorel_web_ticks() { return vantorel::current ? vantorel::current->ticks() : 0; }
 
 EMSCRIPTEN_KEEPALIVE int vantorel_web_waiting() { return vantorel::current && vantorel::current->waiting(); }
+
+// A classroom control by its name ("pause"); 0 when there is no such action.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_action(const char* name) {
+    return vantorel::current && vantorel::current->perform(name);
+}
+
+// Every control as "name<TAB>F-key<TAB>label" lines, for the page's buttons.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_actions() {
+    static std::string list;
+    list.clear();
+    for (const vantorel::ActionInfo& info : vantorel::actions) {
+        list += std::string(info.name) + '\t' + std::to_string(info.functionKey) + '\t' + info.label + '\n';
+    }
+    return list.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->stripText() : std::string();
+    return text.c_str();
+}
+
+// Bits: 1 the strip, 2 the key reference, 4 the mark, 8 paused.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
 
 }
