@@ -45,7 +45,11 @@ SinCos<double> sinCos(double x);
 // rounding_kept_test.cpp shows it), whatever the build's flags.
 inline float narrow(double v) {
     float f = static_cast<float>(v);
+#if defined(__x86_64__) || defined(__i386__)
     __asm__("" : "+x"(f));
+#else
+    __asm__("" : "+r"(f));  // WebAssembly (the browser build): a local, not an SSE register
+#endif
     return f;
 }
 inline double widen(float v) { return v; }

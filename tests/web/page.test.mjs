@@ -108,7 +108,8 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   const dir = temporaryDir(t);
   const generate = 'type N\ntype c\ntype 100\ntype\ntype E\ntype n\ntype\ntype\n';
   const desktopTicks = 2000;
-  const native = await runNative(dir, generate + `wait ${desktopTicks}\n`);
+  // The desktop's figure on its scalar path (one thread is all the tick loop uses).
+  const native = await runNative(dir, generate + `wait ${desktopTicks}\n`, 7, { VANTOREL_SIMD: 'scalar' });
   assert.equal(native.status, 0);
 
   const context = await openBrowser(t);
@@ -141,7 +142,7 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   const pageRate = run.ticks / run.seconds;
   const desktopRate = desktopTicks / native.seconds;
   t.diagnostic(`100 bodies: page ${pageRate.toFixed(0)} ticks/s at ${(run.frames / run.seconds).toFixed(0)} ` +
-    `frames/s; desktop (one thread, headless) ${desktopRate.toFixed(0)} ticks/s; ` +
+    `frames/s; desktop (one thread, scalar, headless) ${desktopRate.toFixed(0)} ticks/s; ` +
     `ratio ${(pageRate / desktopRate).toFixed(2)}`);
   t.diagnostic(`space bar to run-time menu: ${answer.frames} frames, ${answer.milliseconds.toFixed(1)} ms`);
   assert.deepEqual(problems, []);

@@ -104,7 +104,7 @@ export async function canvasPixels(page) {
 }
 
 // Runs the desktop program headless on a script in `dir`; the transcript comes back.
-export async function runNative(dir, script, seed = 7) {
+export async function runNative(dir, script, seed = 7, env = {}) {
   const scriptPath = join(dir, 'script.txt');
   const transcriptPath = join(dir, 'native-transcript.txt');
   const { writeFileSync } = await import('node:fs');
@@ -113,7 +113,7 @@ export async function runNative(dir, script, seed = 7) {
   let status = 0;
   try {
     await promisify(execFile)(nativeBinary, ['--headless', '--script', scriptPath, '--seed', String(seed),
-      '--transcript', transcriptPath], { cwd: dir });
+      '--transcript', transcriptPath], { cwd: dir, env: { ...process.env, ...env } });
   } catch (error) {
     status = error.code;
   }
