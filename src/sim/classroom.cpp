@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <system_error>
 
 #include "model/state_csv.h"
 #include "sim/conservation.h"
@@ -213,25 +212,12 @@ void Classroom::afterTick() {
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
-    if (!threadless_) {
+    {
         const std::lock_guard<std::mutex> hold(lock_);
         if (busy_ || jobWaiting_) return;
         takeCopy(job_);
         jobWaiting_ = true;
-        if (!thread_.joinable()) {
-            try {
-                thread_ = std::thread([this] { worker(); });
-            } catch (const std::system_error&) {
-                threadless_ = true;
-                jobWaiting_ = false;
-            }
-        }
-    }
-    if (threadless_) {
-        // A few times a second on this thread instead.
-        takeCopy(job_);
-        summarise(job_);
-        return;
+        if (!thread_.joinable()) thread_ = std::thread([this] { worker(); });
     }
     wake_.notify_one();
 }

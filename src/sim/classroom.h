@@ -117,7 +117,6 @@ private:
     bool stop_ = false;
     std::optional<double> jobInitialEnergy_;
     std::thread thread_;
-    bool threadless_ = false;  // no thread could be started (WebAssembly without threads)
 };
 
 }  // namespace vantorel

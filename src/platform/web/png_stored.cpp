@@ -92,24 +92,21 @@ std::string encode(const Framebuffer& fb) {
 
 }  // namespace
 
-bool writePng(const Framebuffer& fb, const std::string& path, std::string& error) {
+Result<> writePng(const Framebuffer& fb, const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
     const std::string png = encode(fb);
     bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    int failure = ok ? 0 : errno;
+    int error = ok ? 0 : errno;
     if (std::fclose(file) != 0 && ok) {
         ok = false;
-        failure = errno;
+        error = errno;
     }
     if (!ok) {
-        error = "cannot write " + path + ": " + std::strerror(failure);
         std::remove(path.c_str());
+        return failure("cannot write " + path + ": " + std::strerror(error));
     }
-    return ok;
+    return Done{};
 }
 
 }  // namespace vantorel

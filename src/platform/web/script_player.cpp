@@ -23,7 +23,6 @@ void ScriptPlayer::append(std::vector<ScriptEvent> events) {
 }
 
 void ScriptPlayer::perform(const ScriptEvent& event) {
-    std::string error;
     if (event.kind == ScriptEvent::Kind::control) {
         if (!controls_) return;
         controls_->perform(event.action);
@@ -40,8 +39,9 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
         return;
     }
     if (event.kind == ScriptEvent::Kind::screenshot) {
-        if (screen_ && !writePng(*screen_, event.path, error)) {
-            std::cerr << "vantorel: script line " << event.line << ": " << error << "\n";
+        if (!screen_) return;
+        if (const Result<> written = writePng(*screen_, event.path); !written.ok) {
+            std::cerr << "vantorel: script line " << event.line << ": " << written.reason << "\n";
             throw ProgramExit{1};
         }
         return;

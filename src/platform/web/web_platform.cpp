@@ -1,6 +1,10 @@
-#include "platform/web/web_platform.h"
+// The browser backend (built with emscripten): the screen on a page's canvas, keys
+// from the page's keyboard events, files in the page's file system (kept in the
+// browser's storage). The program's waits hand control back to the browser through
+// ASYNCIFY, so the page never freezes; the JavaScript side is web_library.js.
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -15,6 +19,7 @@
 #include "platform/framebuffer.h"
 #include "platform/web/script_player.h"
 #include "platform/text_console.h"
+#include "platform/window.h"
 
 // The page's side (web_library.js). The waits suspend the program until the browser
 // calls back: ASYNCIFY unwinds the stack into the page and rewinds it afterwards.
@@ -76,7 +81,7 @@ public:
     void whilePaused() override;
     // The strip's figures are summed on this thread when the page asks for them: the
     // page has no second thread to sum them on.
-    bool statusEveryTick() const override { return true; }
+    StatusRefresh statusRefresh() const override { return StatusRefresh::everyTick; }
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
 
@@ -118,6 +123,10 @@ private:
 WebPlatform* current = nullptr;
 
 WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
+    // Emscripten starts every program with the file-creation mask 0777, so a saved file
+    // (whose mode comes from the mask) would have no permission bits and could not be
+    // read back after a reload: the usual mask instead.
+    ::umask(022);
     // ImageData holds bytes R, G, B, A: on this little-endian machine that is
     // 0xAABBGGRR in one word.
     for (std::size_t i = 0; i < palette_.size(); ++i) {
@@ -143,9 +152,9 @@ void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, 
 
 std::string WebPlatform::play(const std::string& scriptText) {
     std::istringstream in(scriptText);
-    ScriptParse script = parseScript(in);
-    if (!script.ok) return script.error;
-    player_.append(std::move(script.events));
+    Result<std::vector<ScriptEvent>> script = parseScript(in);
+    if (!script.ok) return script.reason;
+    player_.append(std::move(script.value));
     return {};
 }
 
@@ -244,7 +253,10 @@ void WebPlatform::idleUntil(Clock::time_point deadline) {
 
 }  // namespace
 
-std::unique_ptr<Platform> makeWebPlatform() { return std::make_unique<WebPlatform>(); }
+Result<std::unique_ptr<Platform>> makeWindowPlatform(const WindowSettings&) {
+    // The page scales the canvas itself: the window scale has no meaning here.
+    return std::unique_ptr<Platform>(std::make_unique<WebPlatform>());
+}
 
 }  // namespace vantorel
 
