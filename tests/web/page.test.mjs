@@ -161,6 +161,8 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(300);
   assert.equal(await ticks(), held);
   await page.waitForFunction(() => /paused/.test(document.getElementById('strip').textContent));
+  // The notice names the page's keys, not the window's F3 (the browser's own).
+  assert.doesNotMatch(await page.textContent('#strip'), /F3/);
   assert.equal(await page.getAttribute('#buttons button[data-action="pause"]', 'aria-pressed'), 'true');
 
   await page.focus('#screen');

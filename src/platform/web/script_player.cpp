@@ -64,6 +64,11 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
         switch (head.kind) {
             case ScriptEvent::Kind::key:
                 return Next::key;
+            case ScriptEvent::Kind::typed:
+                if (nextKey_ < head.keys.size()) return Next::key;
+                nextKey_ = 0;
+                events_.pop_front();
+                break;
             case ScriptEvent::Kind::wait:
                 if (question || head.ticks == 0) {
                     waitRemaining_.reset();
@@ -85,6 +90,15 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
 
 bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
     if (events_.empty()) return false;
+    if (events_.front().kind == ScriptEvent::Kind::typed) {
+        if (nextKey_ < events_.front().keys.size()) {
+            typedAhead.push_back(take());
+        } else {
+            nextKey_ = 0;
+            events_.pop_front();
+        }
+        return true;
+    }
     const ScriptEvent head = events_.front();
     events_.pop_front();
     switch (head.kind) {
@@ -101,9 +115,19 @@ bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
     return true;
 }
 
+// The key at the head: a key event's, or the next of a typed line's.
 Key ScriptPlayer::take() {
-    const Key key = events_.front().key;
-    events_.pop_front();
+    ScriptEvent& head = events_.front();
+    if (head.kind == ScriptEvent::Kind::key) {
+        const Key key = head.key;
+        events_.pop_front();
+        return key;
+    }
+    const Key key = head.keys[nextKey_++];
+    if (nextKey_ == head.keys.size()) {
+        nextKey_ = 0;
+        events_.pop_front();
+    }
     return key;
 }
 

@@ -45,6 +45,7 @@ private:
     const StateReporter* state_ = nullptr;
     Controls* controls_ = nullptr;
     std::optional<std::uint64_t> waitRemaining_;  // ticks left of the wait at the head
+    std::size_t nextKey_ = 0;                     // of the typed line at the head
     bool writesStatus_ = false;
 };
 

@@ -61,6 +61,8 @@ public:
     }
 };
 
+std::string pageBinding(Action action);
+
 class WebPlatform final : public Platform {
 public:
     WebPlatform();
@@ -72,6 +74,7 @@ public:
     void attachControls(Controls& controls) override {
         controls_ = &controls;
         player_.attachControls(controls);
+        controls.nameBindings(pageBinding);
     }
     Key waitKey() override;
     std::optional<Key> pollKey() override;
@@ -121,6 +124,21 @@ private:
 };
 
 WebPlatform* current = nullptr;
+
+// How the page's notices name a control: the keys the page takes for it
+// (web_library.js, controlKeys), else its button.
+std::string pageBinding(Action action) {
+    switch (action) {
+        case Action::pause: return "Pause";
+        case Action::step: return "F4";
+        case Action::slower: return "Page Down";
+        case Action::faster: return "Page Up";
+        case Action::screenshot: return "F2";
+        case Action::record: return "F8";
+        case Action::mark: return "F9";
+        default: return std::string("the \"") + actionInfo(action).label + "\" button";
+    }
+}
 
 WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
     // Emscripten starts every program with the file-creation mask 0777, so a saved file
