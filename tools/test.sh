@@ -25,7 +25,7 @@ build/vantorel_division_check
 step "The browser page: WebAssembly build, results under node, the page in headless chromium"
 tools/build-web.sh build-web
 # playwright-core, pinned in tests/web, is installed outside the work tree.
-web_modules=$(mktemp -d)
+web_modules=$(mktemp -d -t vantorel-web-modules.XXXXXX)
 trap 'rm -rf "$web_modules"' EXIT
 cp tests/web/package.json tests/web/package-lock.json "$web_modules/"
 npm ci --prefix "$web_modules" --no-audit --no-fund --loglevel=error
