@@ -6,6 +6,7 @@
 
 (function () {
   const canvas = document.getElementById('screen');
+  const overlay = document.getElementById('overlay');
   const message = document.getElementById('message');
   const fileList = document.getElementById('file-list');
   const openInput = document.getElementById('open');
@@ -30,8 +31,10 @@
     const ratio = window.devicePixelRatio || 1;
     const room = Math.min((window.innerWidth - 40) * ratio / 640, (window.innerHeight - 200) * ratio / 480);
     const factor = Math.max(1, Math.floor(room));
-    canvas.style.width = (640 * factor / ratio) + 'px';
-    canvas.style.height = (480 * factor / ratio) + 'px';
+    for (const layer of [canvas, overlay]) {
+      layer.style.width = (640 * factor / ratio) + 'px';
+      layer.style.height = (480 * factor / ratio) + 'px';
+    }
   }
   window.addEventListener('resize', fitScreen);
   fitScreen();
@@ -177,6 +180,7 @@
 
   window.Module = {
     canvas: canvas,
+    overlay: overlay,
     print: (text) => console.log(text),
     printErr: (text) => { errors.push(text); console.warn(text); },
     onFilesChanged: listFiles,

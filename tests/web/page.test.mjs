@@ -152,7 +152,7 @@ test('the classroom controls work from their buttons and the page keys', async (
   const context = await openBrowser(t);
   const { page, problems } = await openProgram(context, 'seed=7');
   const ticks = () => page.evaluate(() => window.Module.vantorel.ticks());
-  await page.evaluate(() => { window.Module.vantorel.play('type N\ntype c\ntype 5\ntype\ntype E\ntype n\ntype\ntype\n'); });
+  await page.evaluate(() => { window.Module.vantorel.play('type N\ntype c\ntype 5\ntype\ntype E\ntype y\ntype\ntype\n'); });
   await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
 
   await page.click('#buttons button[data-action="pause"]');
@@ -178,6 +178,28 @@ test('the classroom controls work from their buttons and the page keys', async (
   const name = await shot.textContent();
   const bytes = await page.evaluate((path) => Array.from(window.Module.FS.readFile(path)), '/files/' + name);
   assert.equal(differingPixels(readPng(Buffer.from(bytes)), await canvasPixels(page)), 0);
+
+  // The mark rings the followed body on the canvas laid over the screen; the screen's
+  // own pixels stay the program's.
+  const overlayPixels = () => page.evaluate(() => {
+    const data = document.getElementById('overlay').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let shown = 0;
+    for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) shown++;
+    return shown;
+  });
+  await page.click('#buttons button[data-action="mark"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 4) !== 0);
+  await page.waitForFunction(() => {
+    const data = document.getElementById('overlay').getContext('2d').getImageData(0, 0, 640, 480).data;
+    for (let i = 3; i < data.length; i += 4) if (data[i] !== 0) return true;
+    return false;
+  });
+  assert.equal(differingPixels(readPng(Buffer.from(bytes)), await canvasPixels(page)), 0);
+  await page.focus('#screen');
+  await page.keyboard.press('F9');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 4) === 0);
+  await page.waitForTimeout(100);
+  assert.equal(await overlayPixels(), 0);
 
   await page.keyboard.press('Pause');  // resume
   await page.waitForFunction((n) => window.Module.vantorel.ticks() > n + 5, held + 1);

@@ -25,9 +25,17 @@ export const webBuild = resolve(setting('VANTOREL_WEB_BUILD', join(repo, 'build-
 export const nativeBinary = resolve(setting('VANTOREL_BINARY', join(repo, 'build', 'vantorel')));
 export const fixtures = join(repo, 'tests', 'fixtures');
 
+function makeTemporaryDir() {
+  return mkdtempSync(join(tmpdir(), 'vantorel-web-'));
+}
+
+function removeDir(dir) {
+  rmSync(dir, { recursive: true, force: true, maxRetries: 5 });
+}
+
 export function temporaryDir(t) {
-  const dir = mkdtempSync(join(tmpdir(), 'vantorel-web-'));
-  t.after(() => rmSync(dir, { recursive: true, force: true }));
+  const dir = makeTemporaryDir();
+  t.after(() => removeDir(dir));
   return dir;
 }
 
@@ -52,14 +60,24 @@ function chromiumPath() {
 
 // A browser with a fresh profile of its own; closed when the test ends.
 export async function openBrowser(t) {
-  const profile = temporaryDir(t);
-  const context = await playwright().chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath(),
-    headless: true,
-    args: ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
-      '--disable-sync', '--no-first-run'],
+  const profile = makeTemporaryDir();
+  let context;
+  try {
+    context = await playwright().chromium.launchPersistentContext(profile, {
+      executablePath: chromiumPath(),
+      headless: true,
+      args: ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+        '--disable-sync', '--no-first-run'],
+    });
+  } catch (error) {
+    removeDir(profile);
+    throw error;
+  }
+  // The profile goes only once the browser has closed: it writes there to the end.
+  t.after(async () => {
+    await context.close();
+    removeDir(profile);
   });
-  t.after(() => context.close());
   return context;
 }
 

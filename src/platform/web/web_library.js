@@ -32,10 +32,22 @@ var VantorelWebLibrary = {
       context.putImageData(new ImageData(pixels, 640, 480), 0, 0);
     },
 
+    // The overlays (mark, cursor) on the canvas Module.overlay laid over the screen, if
+    // the page has one.
+    presentOverlay: function() {
+      var canvas = Module['overlay'];
+      if (!canvas) return;
+      var pointer = Module['_vantorel_web_overlay']();
+      if (!pointer) return;
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * 480 * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, 640, 480), 0, 0);
+    },
+
     onFrame: function() {
       if (!VantorelWeb.listening) return;
       VantorelWeb.frames++;
       VantorelWeb.present();
+      VantorelWeb.presentOverlay();
       requestAnimationFrame(VantorelWeb.onFrame);
     },
 
@@ -141,6 +153,10 @@ var VantorelWebLibrary = {
     var canvas = Module['canvas'];
     canvas.width = 640;
     canvas.height = 480;
+    if (Module['overlay']) {
+      Module['overlay'].width = 640;
+      Module['overlay'].height = 480;
+    }
     canvas.addEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.listening = true;
     Module['vantorel'] = VantorelWeb;
@@ -149,6 +165,7 @@ var VantorelWebLibrary = {
 
   vantorel_web_detach: function() {
     VantorelWeb.present();
+    if (Module['overlay']) Module['overlay'].getContext('2d').clearRect(0, 0, 640, 480);
     VantorelWeb.listening = false;
     Module['canvas'].removeEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.settle();

@@ -16,6 +16,7 @@
 
 #include "platform/controls.h"
 #include "platform/files.h"
+#include "platform/frame.h"
 #include "platform/framebuffer.h"
 #include "platform/web/script_player.h"
 #include "platform/text_console.h"
@@ -89,9 +90,15 @@ public:
     FileLayer& files() override { return files_; }
 
     // Called from the page (the exported functions below).
-    void pushKey(Key key) { live_.push_back(key); }
+    void pushKey(Key key) {
+        live_.push_back(key);
+        lastKeyTime_ = emscripten_get_now();
+    }
     std::string play(const std::string& scriptText);
     const std::uint8_t* frame();
+    // The window's overlays (the mark on the followed body, the cursor at a question)
+    // for the canvas laid over the screen, transparent elsewhere; null when unchanged.
+    const std::uint8_t* overlayFrame();
     std::string screenText() const { return console_ ? console_->gridText() : std::string(); }
     double ticks() const { return static_cast<double>(ticks_); }
     bool waiting() const { return waiting_; }
@@ -114,6 +121,11 @@ private:
     const TextConsole* console_ = nullptr;
     const StateReporter* state_ = nullptr;
     std::vector<std::uint32_t> rgba_;
+    std::vector<std::uint32_t> overlayRgba_;
+    Framebuffer blank_;
+    Frame overlay_;
+    std::optional<Overlays> shownOverlays_;
+    double lastKeyTime_ = 0;
     std::array<std::uint32_t, 16> palette_{};
     std::uint64_t shownVersion_ = 0;
     bool shownAnything_ = false;
@@ -140,7 +152,9 @@ std::string pageBinding(Action action) {
     }
 }
 
-WebPlatform::WebPlatform() : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
+WebPlatform::WebPlatform()
+    : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight),
+      overlayRgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
     // Emscripten starts every program with the file-creation mask 0777, so a saved file
     // (whose mode comes from the mask) would have no permission bits and could not be
     // read back after a reload: the usual mask instead.
@@ -205,6 +219,32 @@ int WebPlatform::shownPanels() const {
     if (!controls_) return 0;
     return (controls_->statusShown() ? 1 : 0) | (controls_->helpShown() ? 2 : 0) | (controls_->markShown() ? 4 : 0) |
            (controls_->paused() ? 8 : 0);
+}
+
+const std::uint8_t* WebPlatform::overlayFrame() {
+    Overlays wanted;
+    if (controls_ && controls_->markShown() && state_) wanted.mark = state_->followedBody();
+    if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
+        wanted.cursor = cursorCell(console_->column(), console_->row());
+    }
+    if (shownOverlays_ && *shownOverlays_ == wanted) return nullptr;
+    shownOverlays_ = wanted;
+    // Composed over a blank screen, every pixel that is not the background is the
+    // overlays' own.
+    overlay_.compose(blank_, wanted);
+    for (int y = 0; y < screenHeight; ++y) {
+        const std::uint8_t* row = overlay_.row(y);
+        for (int x = 0; x < screenWidth; ++x) {
+            const std::uint8_t index = row[x];
+            std::uint32_t rgba = 0;  // transparent
+            if (index != backgroundColour && index < presentPalette.size()) {
+                const std::uint32_t rgb = presentPalette[index];
+                rgba = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+            }
+            overlayRgba_[static_cast<std::size_t>(y) * screenWidth + x] = rgba;
+        }
+    }
+    return reinterpret_cast<const std::uint8_t*>(overlayRgba_.data());
 }
 
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
@@ -313,6 +353,10 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_play(const char* script) {
 // The screen as RGBA bytes when it changed since the last call, else null.
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_frame() {
     return vantorel::current ? vantorel::current->frame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_overlay() {
+    return vantorel::current ? vantorel::current->overlayFrame() : nullptr;
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_screen_text() {
