@@ -133,6 +133,11 @@
   }
 
   openInput.addEventListener('change', async () => {
+    if (!Module.vantorel) {
+      openInput.value = '';
+      say('The program is still loading: open the file again in a moment.');
+      return;
+    }
     const copied = [];
     for (const file of openInput.files) {
       const bytes = new Uint8Array(await file.arrayBuffer());
