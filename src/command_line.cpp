@@ -34,11 +34,19 @@ std::string tickCountProblem(const std::string& text) {
     return text + " is not a number of ticks: give a whole number from 0 to " + largestCount;
 }
 
-std::string traceIntervalProblem(const std::string& text) {
+namespace {
+
+std::string intervalProblem(const std::string& text, const char* rows) {
     const auto count = wholeCount(text);
     if (count && *count >= 1) return {};
-    return text + " is not a number of ticks between trace rows: give a whole number from 1 to " + largestCount;
+    return text + " is not a number of ticks between " + rows + ": give a whole number from 1 to " + largestCount;
 }
+
+}  // namespace
+
+std::string traceIntervalProblem(const std::string& text) { return intervalProblem(text, "trace rows"); }
+
+std::string recordIntervalProblem(const std::string& text) { return intervalProblem(text, "recorded states"); }
 
 std::string ticksPerSecondProblem(const std::string& text) {
     char* end = nullptr;

@@ -11,6 +11,8 @@ namespace vantorel {
 std::string tickCountProblem(const std::string& text);
 // --every: the same, from 1.
 std::string traceIntervalProblem(const std::string& text);
+// --record-every: the same range as --every.
+std::string recordIntervalProblem(const std::string& text);
 // --tps: a finite number, at least minTicksPerSecond; slower caps would need a
 // tick's time in nanoseconds beyond what the clock's counter holds.
 inline constexpr double minTicksPerSecond = 0.001;

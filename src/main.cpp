@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     app.add_option("--shots", options.shotsDirectory, "Directory for screenshots (F2) and recordings (F8)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--record-every", options.recordEvery, "Record the state every K ticks while recording (F8)")
-        ->check(CLI::PositiveNumber);
+        ->check(plainCheck(recordIntervalProblem));
     bool noStatus = false;
     app.add_flag("--no-status", noStatus, "Start without the status strip under the screen (F7 shows it)");
 

@@ -122,6 +122,8 @@ TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
         {"--tps 0", "--tps: 0 is not a number of ticks per second"},
         // One tick in 3e-300 seconds' time would overflow the clock.
         {"--tps 1e-300", "--tps: 1e-300 is not a number of ticks per second"},
+        {"--record-every 0", "--record-every: 0 is not a number of ticks between recorded states"},
+        {"--record-every -1", "--record-every: -1 is not a number of ticks between recorded states"},
         {"--script " + quoted(dir.path().string()), "cannot read script " + dir.path().string() + ": Is a directory"},
         {"--script " + quoted((dir / "missing").string()), "No such file or directory"},
     };

@@ -51,6 +51,16 @@ TEST(CommandLine, TraceIntervals) {
     }
 }
 
+TEST(CommandLine, RecordIntervals) {
+    EXPECT_EQ(recordIntervalProblem("1"), "");
+    EXPECT_EQ(recordIntervalProblem("0x10"), "");
+    for (const char* refused : {"0", "-1", "18446744073709551616", "x"}) {
+        EXPECT_EQ(recordIntervalProblem(refused), std::string(refused) +
+                                                      " is not a number of ticks between recorded states: give a "
+                                                      "whole number from 1 to 18446744073709551615");
+    }
+}
+
 TEST(CommandLine, TicksPerSecond) {
     for (const char* taken : {"0.001", "1", "60", "2.5e3", "1e300"}) {
         EXPECT_EQ(ticksPerSecondProblem(taken), "") << taken;
