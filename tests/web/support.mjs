@@ -73,9 +73,13 @@ export async function openBrowser(t) {
     removeDir(profile);
     throw error;
   }
-  // The profile goes only once the browser has closed: it writes there to the end.
+  // The profile goes only once the browser has closed: it writes there to the end,
+  // and on a busy machine its last files can land just after close() returns, so the
+  // folder is removed once more a little later.
   t.after(async () => {
     await context.close();
+    removeDir(profile);
+    await new Promise((done) => setTimeout(done, 300));
     removeDir(profile);
   });
   return context;
