@@ -18,7 +18,7 @@
 #include "platform/files.h"
 #include "platform/frame.h"
 #include "platform/framebuffer.h"
-#include "platform/web/script_player.h"
+#include "platform/headless/script_player.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
 
@@ -114,7 +114,6 @@ private:
 
     WebFileLayer files_;
     ScriptPlayer player_;
-    std::deque<Key> typedAhead_;  // a script's keys reached while paused
     std::deque<Key> live_;
     Controls* controls_ = nullptr;
     const Framebuffer* screen_ = nullptr;
@@ -249,11 +248,6 @@ const std::uint8_t* WebPlatform::overlayFrame() {
 
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
 std::optional<Key> WebPlatform::nextKey(bool question) {
-    if (!typedAhead_.empty()) {
-        const Key key = typedAhead_.front();
-        typedAhead_.pop_front();
-        return key;
-    }
     switch (player_.advance(question)) {
         case ScriptPlayer::Next::key:
             return player_.take();
@@ -298,7 +292,7 @@ void WebPlatform::tickCompleted() {
 }
 
 void WebPlatform::whilePaused() {
-    if (player_.whilePaused(typedAhead_)) return;
+    if (player_.whilePaused()) return;
     vantorel_web_sleep(16);  // the page's buttons and keys act meanwhile
     sliceStart_ = emscripten_get_now();
 }

@@ -1,4 +1,4 @@
-#include "platform/web/script_player.h"
+#include "platform/headless/script_player.h"
 
 #include <fstream>
 #include <iostream>
@@ -26,8 +26,9 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
     if (event.kind == ScriptEvent::Kind::control) {
         if (!controls_) return;
         controls_->perform(event.action);
-        // As in the headless backend: a pause reached during a tick holds the script
-        // until the tick ends, a step runs its tick before the script goes on.
+        // A pause reached during a tick holds the script until the tick ends and the
+        // pause holds; a step runs its tick before the script goes on. Both as though
+        // `wait 1` followed (which a question or a pause ends at once).
         const bool holds = event.action == Action::pause && controls_->paused();
         if (holds || (event.action == Action::step && controls_->stepWaiting())) {
             ScriptEvent wait;
@@ -59,6 +60,7 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
 }
 
 ScriptPlayer::Next ScriptPlayer::advance(bool question) {
+    if (!typedAhead_.empty()) return Next::key;
     while (!events_.empty()) {
         ScriptEvent& head = events_.front();
         switch (head.kind) {
@@ -70,6 +72,7 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
                 events_.pop_front();
                 break;
             case ScriptEvent::Kind::wait:
+                // No tick can pass while the program waits for a typed line.
                 if (question || head.ticks == 0) {
                     waitRemaining_.reset();
                     events_.pop_front();
@@ -88,11 +91,11 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
     return Next::end;
 }
 
-bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
+bool ScriptPlayer::whilePaused() {
     if (events_.empty()) return false;
     if (events_.front().kind == ScriptEvent::Kind::typed) {
         if (nextKey_ < events_.front().keys.size()) {
-            typedAhead.push_back(take());
+            typedAhead_.push_back(takeScriptKey());
         } else {
             nextKey_ = 0;
             events_.pop_front();
@@ -103,7 +106,7 @@ bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
     events_.pop_front();
     switch (head.kind) {
         case ScriptEvent::Kind::key:
-            typedAhead.push_back(head.key);
+            typedAhead_.push_back(head.key);
             break;
         case ScriptEvent::Kind::wait:
             waitRemaining_.reset();
@@ -115,8 +118,18 @@ bool ScriptPlayer::whilePaused(std::deque<Key>& typedAhead) {
     return true;
 }
 
-// The key at the head: a key event's, or the next of a typed line's.
+// The key advance() found: one typed ahead during a pause, or the script's next.
 Key ScriptPlayer::take() {
+    if (!typedAhead_.empty()) {
+        const Key key = typedAhead_.front();
+        typedAhead_.pop_front();
+        return key;
+    }
+    return takeScriptKey();
+}
+
+// The key at the head of the script: a key event's, or the next of a typed event's.
+Key ScriptPlayer::takeScriptKey() {
     ScriptEvent& head = events_.front();
     if (head.kind == ScriptEvent::Kind::key) {
         const Key key = head.key;
