@@ -78,4 +78,23 @@ void computePasses(const PassSystem& system, const PassTask* tasks, std::size_t 
     }
 }
 
+void computeTargets(const kernel::Constants& constants, const TargetJob& job, std::size_t count, SimdPath path) {
+    switch (path) {
+#if defined(__x86_64__)
+        case SimdPath::avx:
+            if (pathAvailable(SimdPath::avx)) {
+                detail::computeTargetsAvx(constants, job, count);
+                return;
+            }
+            [[fallthrough]];
+        case SimdPath::sse2:
+            kernel::TargetDriver<lanes::Sse2>::run(constants, job, count);
+            return;
+#endif
+        default:
+            kernel::TargetDriver<double>::run(constants, job, count);
+            return;
+    }
+}
+
 }  // namespace vantorel

@@ -57,10 +57,24 @@ struct PassResult {
 void computePasses(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results,
                    SimdPath path = activePath());
 
+// Velocity targets of bodies 0..count-1 of the arrays (where speed and heading take each
+// body in one tick), as the scalar polar step gives them.
+struct TargetJob {
+    const float* x = nullptr;
+    const float* y = nullptr;
+    const float* speed = nullptr;
+    const float* heading = nullptr;  // degrees
+    float* targetX = nullptr;
+    float* targetY = nullptr;
+};
+void computeTargets(const kernel::Constants& constants, const TargetJob& job, std::size_t count,
+                    SimdPath path = activePath());
+
 namespace detail {
 // The AVX path, compiled on its own with -mavx (gravity_pass_avx.cpp); called only
 // when the CPU has AVX.
 void computePassesAvx(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
+void computeTargetsAvx(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
 }  // namespace detail
 
 }  // namespace vantorel

@@ -18,4 +18,12 @@ void computePassesAvx(const PassSystem& system, const PassTask* tasks, std::size
 #endif
 }
 
+void computeTargetsAvx(const kernel::Constants& constants, const TargetJob& job, std::size_t count) {
+#if defined(__AVX__)
+    kernel::TargetDriver<lanes::Avx>::run(constants, job, count);
+#else
+    (void)constants, (void)job, (void)count;
+#endif
+}
+
 }  // namespace vantorel::detail

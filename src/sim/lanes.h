@@ -79,6 +79,7 @@ struct LaneTraits<double> {
     static double load(const double* p) { return *p; }
     static void store(double v, double* p) { *p = v; }
     static float loadFloats(const float* p) { return *p; }
+    static void storeFloats(float v, float* p) { *p = v; }
 };
 
 }  // namespace vantorel::lanes

@@ -109,6 +109,7 @@ struct LaneTraits<Avx> {
     static Avx load(const double* p) { return Avx(_mm256_loadu_pd(p)); }
     static void store(Avx v, double* p) { _mm256_storeu_pd(p, v.v); }
     static AvxFloat loadFloats(const float* p) { return AvxFloat(_mm_loadu_ps(p)); }
+    static void storeFloats(AvxFloat v, float* p) { _mm_storeu_ps(p, v.v); }
 };
 
 template <class F>

@@ -98,6 +98,11 @@ struct LaneTraits<Sse2> {
     static Sse2 load(const double* p) { return Sse2(_mm_loadu_pd(p)); }
     static void store(Sse2 v, double* p) { _mm_storeu_pd(p, v.v); }
     static Sse2Float loadFloats(const float* p) { return Sse2Float(_mm_setr_ps(p[0], p[1], 0.0f, 0.0f)); }
+    static void storeFloats(Sse2Float v, float* p) {
+        alignas(16) float all[4];
+        _mm_store_ps(all, v.v);
+        p[0] = all[0], p[1] = all[1];
+    }
 };
 
 template <class F>

@@ -113,4 +113,30 @@ struct PassDriver {
     }
 };
 
+// Velocity targets a lane width at a time; the last block repeats its last body.
+template <class V>
+struct TargetDriver {
+    using Traits = lanes::LaneTraits<V>;
+    using F = typename Traits::Float;
+    static constexpr std::size_t width = Traits::width;
+
+    static void run(const Constants& c, const TargetJob& job, std::size_t count) {
+        using lanes::widen;
+        for (std::size_t first = 0; first < count; first += width) {
+            const std::size_t used = count - first < width ? count - first : width;
+            alignas(16) float x[width], y[width], speed[width], heading[width], tx[width], ty[width];
+            for (std::size_t l = 0; l < width; ++l) {
+                const std::size_t k = first + (l < used ? l : used - 1);
+                x[l] = job.x[k], y[l] = job.y[k], speed[l] = job.speed[k], heading[l] = job.heading[k];
+            }
+            const Target<V> t =
+                polarTarget(c, Traits::loadFloats(x), Traits::loadFloats(y),
+                            toRadians(c, widen(Traits::loadFloats(heading))), widen(Traits::loadFloats(speed)));
+            Traits::storeFloats(t.x, tx);
+            Traits::storeFloats(t.y, ty);
+            for (std::size_t l = 0; l < used; ++l) job.targetX[first + l] = tx[l], job.targetY[first + l] = ty[l];
+        }
+    }
+};
+
 }  // namespace vantorel::kernel

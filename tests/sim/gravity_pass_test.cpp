@@ -12,6 +12,7 @@
 #include "files/system_file.h"
 #include "sim/gravity_pass.h"
 #include "sim/kernel.h"
+#include "sim/tick.h"
 #include "sim/reference_pass.h"
 #include "support/hard_systems.h"
 #include "support/test_support.h"
@@ -182,6 +183,34 @@ TEST(GravityPasses, BodiesOutsideTheWalkOrNotFiniteKeepTheirMotion) {
         for (std::size_t t = 0; t < 3; ++t) {
             EXPECT_EQ(results[t].speed, tasks[t].speed) << pathName(path) << " task " << t;
             EXPECT_EQ(results[t].heading, tasks[t].heading) << pathName(path) << " task " << t;
+        }
+    }
+}
+
+TEST(VelocityTargets, EveryPathGivesThePolarStepsTargets) {
+    // Hard systems hold headings outside (0, 360], NaN and infinite ones, huge speeds.
+    for (std::uint64_t seed = 1; seed <= 60; ++seed) {
+        const Model m = hardSystem(seed, 1 + seed % 13);
+        const std::size_t n = bound(m);
+        Model stepped = m;
+        std::vector<float> expectedX(n), expectedY(n);
+        for (std::size_t k = 1; k <= n; ++k) {
+            velocityTarget(stepped, k);
+            expectedX[k - 1] = stepped.state.targetX;
+            expectedY[k - 1] = stepped.state.targetY;
+        }
+        for (SimdPath path : availablePaths()) {
+            std::vector<float> x(n), y(n);
+            const BodyTable& b = m.bodies;
+            computeTargets(kernel::Constants::of(m.state.PI, m.state.G, m.state.scale),
+                           TargetJob{b.x.data(), b.y.data(), b.speed.data(), b.heading.data(), x.data(), y.data()}, n,
+                           path);
+            for (std::size_t k = 0; k < n; ++k) {
+                ASSERT_EQ(floatDifference("body " + std::to_string(k + 1) + " target x", expectedX[k], x[k]), "")
+                    << "seed " << seed << ", " << pathName(path);
+                ASSERT_EQ(floatDifference("body " + std::to_string(k + 1) + " target y", expectedY[k], y[k]), "")
+                    << "seed " << seed << ", " << pathName(path);
+            }
         }
     }
 }
