@@ -94,9 +94,10 @@ void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
         model);
     recorder.start();
     NoScreenHooks hooks;
+    TickPlan plan(run.threads);
     ProgressLine progress(run.progress, run.ticks);
     for (std::uint64_t t = 1; t <= run.ticks; ++t) {
-        runTick(model, hooks);
+        runTick(model, hooks, plan);
         recorder.afterTick(t);
         progress.tick(t);
     }

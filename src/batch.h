@@ -27,6 +27,7 @@ struct BatchRun {
     bool si = false;           // the trace and the final state in SI units, the inertial frame
     bool shifts = false;       // with the view's shifts as two more columns
     std::ostream* progress = nullptr;
+    unsigned threads = 0;      // threads the gravity runs on; 0: every core
 };
 
 // What a finished run reports for the one-line summary.

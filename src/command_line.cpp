@@ -48,6 +48,12 @@ std::string traceIntervalProblem(const std::string& text) { return intervalProbl
 
 std::string recordIntervalProblem(const std::string& text) { return intervalProblem(text, "recorded states"); }
 
+std::string threadCountProblem(const std::string& text) {
+    const auto count = wholeCount(text);
+    if (count && *count >= 1 && *count <= maxThreads) return {};
+    return text + " is not a number of threads: give a whole number from 1 to " + std::to_string(maxThreads);
+}
+
 std::string ticksPerSecondProblem(const std::string& text) {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);

@@ -13,6 +13,9 @@ std::string tickCountProblem(const std::string& text);
 std::string traceIntervalProblem(const std::string& text);
 // --record-every: the same range as --every.
 std::string recordIntervalProblem(const std::string& text);
+// --threads: a whole number of threads from 1 to maxThreads.
+inline constexpr unsigned maxThreads = 1024;
+std::string threadCountProblem(const std::string& text);
 // --tps: a finite number, at least minTicksPerSecond; slower caps would need a
 // tick's time in nanoseconds beyond what the clock's counter holds.
 inline constexpr double minTicksPerSecond = 0.001;

@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     app.add_option("--record-every", options.recordEvery, "Record the state every K ticks while recording (F8)")
         ->check(plainCheck(recordIntervalProblem));
+    app.add_option("--threads", options.threads,
+                   "Compute the simulation on this many threads (default: every core; 1: one thread)")
+        ->check(plainCheck(threadCountProblem));
     bool noStatus = false;
     app.add_flag("--no-status", noStatus, "Start without the status strip under the screen (F7 shows it)");
 
@@ -184,6 +187,8 @@ int main(int argc, char** argv) {
     auto* everyOption =
         simulateCommand->add_option("--every", batch.every, "Ticks between trace and energy rows (energy alone: 1)")
             ->check(plainCheck(traceIntervalProblem));
+    simulateCommand->add_option("--threads", batch.threads, "Compute on this many threads (default: every core)")
+        ->check(plainCheck(threadCountProblem));
     traceOption->needs(everyOption);
     std::string energyPath;
     auto* energyOption = simulateCommand->add_option(
@@ -221,6 +226,7 @@ int main(int argc, char** argv) {
     }
 
     if (simulateCommand->parsed()) {
+        if (batch.threads == 0) batch.threads = options.threads;  // vantorel --threads N simulate ...
         if (everyOption->count() > 0 && traceOption->count() == 0 && energyOption->count() == 0) {
             return usageError("--every needs --trace or --energy");
         }

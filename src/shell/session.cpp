@@ -27,7 +27,8 @@ Session::Session(Platform& platform_, const ProgramOptions& options_)
       console(platform_, text),
       random(options_.seed),
       controls(screen, controlSettings(options_)),
-      classroom(model, platform_, controls) {
+      classroom(model, platform_, controls),
+      tickPlan(options_.threads) {
     text.setTranscript(options.transcript);
     platform.attach(screen, text, *this);
     platform.attachControls(controls);

@@ -19,6 +19,7 @@
 #include "platform/text_console.h"
 #include "shell/console.h"
 #include "sim/classroom.h"
+#include "sim/tick_plan.h"
 
 namespace vantorel {
 
@@ -33,6 +34,10 @@ struct ProgramOptions {
     std::string shotsDirectory = ".";   // screenshots and recordings
     std::uint64_t recordEvery = 1;      // ticks between recorded states
     bool statusShown = true;            // the status strip at start
+    unsigned threads = 0;               // threads the ticks' gravity runs on; 0: every core
+    // Each gravity pass computed at its own body step instead of planned ahead (the
+    // reference the tests hold the planned tick to).
+    bool passesAtEachStep = false;
 };
 
 class Session final : public StateReporter {
@@ -60,6 +65,7 @@ public:
     Random random;           // the generator of computer-generated systems
     Controls controls;       // the classroom controls' state: pause, step, rate, strip, recording
     Classroom classroom;     // what the controls do to the running simulation, between ticks
+    TickPlan tickPlan;       // the threads and scratch of the ticks' planned gravity
 };
 
 }  // namespace vantorel

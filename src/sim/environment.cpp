@@ -22,10 +22,10 @@ struct ScreenHooks {
         session.screen.line(b.x[from - 1], b.y[from - 1], b.x[to - 1], b.y[to - 1],
                             paletteIndex(session.model.state.fieldLineColour));
     }
-    bool poll() {
+    PollResult poll() {
         const auto key = session.platform.pollKey();
-        if (!key || key->kind != KeyKind::character || key->ch != ' ') return false;
-        return runTimeMenu(session) == MenuOutcome::newTick;
+        if (!key || key->kind != KeyKind::character || key->ch != ' ') return PollResult::nothing;
+        return runTimeMenu(session) == MenuOutcome::newTick ? PollResult::newTick : PollResult::stateChanged;
     }
 };
 
@@ -86,7 +86,9 @@ void tickLoop(Session& session) {
     Classroom& classroom = session.classroom;
     for (;;) {
         classroom.beforeTick();
-        if (!runTick(session.model, hooks)) {  // Reset: a new tick begins
+        const bool completed = session.options.passesAtEachStep ? runTickSequential(session.model, hooks)
+                                                                : runTick(session.model, hooks, session.tickPlan);
+        if (!completed) {  // Reset: a new tick begins
             classroom.reset();
             continue;
         }

@@ -6,8 +6,6 @@
 
 namespace vantorel {
 
-using detail::wide;
-
 void setUpViewBox(ProgramState& state, const char* answer) {
     const std::string_view a = answer ? answer : "";
     ViewBox box{.boxLeft = 1, .boxRight = 320, .boxTop = 1, .boxBottom = 200, .shiftX = 480, .shiftY = 360};
@@ -24,29 +22,34 @@ void setUpViewBox(ProgramState& state, const char* answer) {
 void shiftSystem(Model& model, Axis axis, float amount) {
     std::vector<float>& values = axis == Axis::x ? model.bodies.x : model.bodies.y;
     const std::size_t n = walkBound(model);
-    for (std::size_t k = 0; k < n; ++k) values[k] = static_cast<float>(wide(values[k]) + amount);
+    for (std::size_t k = 0; k < n; ++k) values[k] = shiftedCoordinate(values[k], amount);
     model.state.viewShift.add(axis == Axis::x, amount, model.state.scale);
+}
+
+// Each test reads the coordinate afresh: a shift may carry the body past the opposite
+// edge, and the next test then shifts it straight back.
+FollowShifts followShifts(const ViewBox& box, float& cx, float& cy) {
+    FollowShifts s;
+    auto shift = [&s](Axis axis, float amount, float& v) {
+        s.axis[s.count] = axis;
+        s.amount[s.count] = amount;
+        ++s.count;
+        v = shiftedCoordinate(v, amount);
+    };
+    if (cx > box.boxRight) shift(Axis::x, -box.shiftX, cx);
+    if (cx < box.boxLeft) shift(Axis::x, box.shiftX, cx);
+    if (cy > box.boxBottom) shift(Axis::y, -box.shiftY, cy);
+    if (cy < box.boxTop) shift(Axis::y, box.shiftY, cy);
+    return s;
 }
 
 int followCheck(Model& model) {
     const std::size_t c = selectBody(model.state.currentBody, walkBound(model));
     if (c == 0) return 0;
-    const ViewBox& box = model.state.viewBox;
-    const std::vector<float>& x = model.bodies.x;
-    const std::vector<float>& y = model.bodies.y;
-
-    // Each test reads the coordinate afresh: a shift may carry the body past the
-    // opposite edge, and the next test then shifts it straight back.
-    int shifts = 0;
-    auto shift = [&](Axis axis, float amount) {
-        shiftSystem(model, axis, amount);
-        ++shifts;
-    };
-    if (x[c - 1] > box.boxRight) shift(Axis::x, -box.shiftX);
-    if (x[c - 1] < box.boxLeft) shift(Axis::x, box.shiftX);
-    if (y[c - 1] > box.boxBottom) shift(Axis::y, -box.shiftY);
-    if (y[c - 1] < box.boxTop) shift(Axis::y, box.shiftY);
-    return shifts;
+    float cx = model.bodies.x[c - 1], cy = model.bodies.y[c - 1];
+    const FollowShifts s = followShifts(model.state.viewBox, cx, cy);
+    for (int k = 0; k < s.count; ++k) shiftSystem(model, s.axis[k], s.amount[k]);
+    return s.count;
 }
 
 }  // namespace vantorel

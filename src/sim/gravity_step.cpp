@@ -25,8 +25,15 @@ bool gravityStep(Model& model, std::size_t i) {
     kernel::PassDriver<double>::run(system, &task, 1, &result);
     b.speed[k] = result.speed;
     b.heading[k] = result.heading;
+    return fieldLineDue(model, i);
+}
+
+bool fieldLineDue(const Model& model, std::size_t i) {
+    const std::size_t n = walkBound(model);
+    if (i < 1 || i > n) return false;
+    if (!std::isfinite(model.bodies.x[i - 1]) || !std::isfinite(model.bodies.y[i - 1])) return false;
     // The last body's pass ends at its own number, before the field line.
-    return i != n && s.fieldStart != 0.0f && s.fieldEnd != 0.0f;
+    return i != n && model.state.fieldStart != 0.0f && model.state.fieldEnd != 0.0f;
 }
 
 }  // namespace vantorel

@@ -28,6 +28,11 @@ float toRadians(const ProgramState& state, float degrees);
 // y is not finite is left as it is.
 bool gravityStep(Model& model, std::size_t i);
 
+// What gravityStep(model, i) returns, without the pass: the field line is on and body
+// i's pass runs to its end (i is in the walk, not the last body, and its position is
+// finite).
+bool fieldLineDue(const Model& model, std::size_t i);
+
 // Rescales every body about the screen centre (320, 240): positions and radii by f,
 // speeds by f^0.5.
 void rescaleAboutCentre(Model& model, float f);
@@ -57,8 +62,22 @@ enum class Axis { x, y };
 // Shifts every body along one axis by `amount`.
 void shiftSystem(Model& model, Axis axis, float amount);
 
-// Keeps the current body inside the follow box by shifting the whole system. Returns
-// the number of shifts made; the caller clears the screen once for each.
+// The view check's shifts at one body step, in order, for the current body at
+// (cx, cy); cx and cy are moved as the shifts move the body, each test reading the
+// coordinate afresh.
+struct FollowShifts {
+    int count = 0;
+    Axis axis[4] = {};
+    float amount[4] = {};
+};
+FollowShifts followShifts(const ViewBox& box, float& cx, float& cy);
+
+// A coordinate after a shift by `amount`, rounded as it is stored.
+inline float shiftedCoordinate(float v, float amount) { return static_cast<float>(static_cast<double>(v) + amount); }
+
+// Keeps the current body inside the follow box by shifting the whole system, with the
+// shifts followShifts names. Returns the number of shifts made; the caller clears the
+// screen once for each.
 int followCheck(Model& model);
 
 }  // namespace vantorel

@@ -307,5 +307,42 @@ TEST(Simulate, StoredSystemsRunBitForBit) {
     }
 }
 
+TEST(Simulate, StoredSystemsRunBitForBitOnAnyNumberOfThreads) {
+    // The same files as above, the thread count given after the subcommand and before it.
+    // (CMakeLists.txt runs this test on the SSE2 and the scalar path as well.)
+    struct Case {
+        const char* system;
+        const char* arguments;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"systems/generated-12.sys", "--ticks 300 --zoom .5", "expected/generated-12-300.csv"},
+        {"systems/close-pass.sys", "--ticks 200 --centre n --zoom 2", "expected/close-pass-200.csv"},
+    };
+    for (const Case& c : cases) {
+        const std::pair<const char*, const char*> threadOptions[] = {
+            {"--threads 1 simulate", ""}, {"simulate", "--threads 2"}, {"simulate", "--threads 3"}};
+        for (const auto& [before, after] : threadOptions) {
+            TempDir dir;
+            const std::string out = (dir / "out.csv").string();
+            const Outcome run = vantorel(std::string(before) + " " + quoted(fixturePath(c.system)) + " " + after + " " +
+                                             c.arguments + " --state-out " + quoted(out),
+                                         dir);
+            ASSERT_EQ(run.status, 0) << run.err;
+            EXPECT_EQ(readFile(out), readFile(fixturePath(c.expected))) << c.system << " " << before << " " << after;
+        }
+    }
+}
+
+TEST(Simulate, ThreadsMustBeAPositiveCount) {
+    TempDir dir;
+    const std::string file = quoted(fixturePath("systems/two-bodies.sys"));
+    for (const char* threads : {"0", "-3", "many"}) {
+        const Outcome run = vantorel("simulate " + file + " --ticks 3 --threads " + threads, dir);
+        EXPECT_EQ(run.status, 2) << threads;
+        EXPECT_NE(run.err.find("--threads"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

@@ -61,6 +61,15 @@ TEST(CommandLine, RecordIntervals) {
     }
 }
 
+TEST(CommandLine, ThreadCounts) {
+    for (const char* taken : {"1", "2", "15", "1024", "0x10"}) EXPECT_EQ(threadCountProblem(taken), "") << taken;
+    for (const char* refused : {"0", "-1", "-0", "1025", "18446744073709551616", "2.5", "", "all"}) {
+        EXPECT_EQ(threadCountProblem(refused),
+                  std::string(refused) + " is not a number of threads: give a whole number from 1 to 1024")
+            << refused;
+    }
+}
+
 TEST(CommandLine, TicksPerSecond) {
     for (const char* taken : {"0.001", "1", "60", "2.5e3", "1e300"}) {
         EXPECT_EQ(ticksPerSecondProblem(taken), "") << taken;

@@ -15,6 +15,7 @@ add_link_options(-fexceptions)
 
 add_library(PNG::PNG INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)  # the program runs on the page's one thread
+add_library(OpenMP::OpenMP_CXX INTERFACE IMPORTED)  # and so do the ticks' passes
 add_library(PkgConfig::SLEEF INTERFACE IMPORTED)
 
 # CLI11 is header-only: its own folder alone goes on the include path, never the

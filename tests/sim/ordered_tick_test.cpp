@@ -1,0 +1,255 @@
+// The planned tick (passes worked out ahead on threads, committed in order) against the
+// tick that computes each pass at its own body step: the same screen events in the same
+// order and the same system afterwards, bit for bit, for every thread count, with view
+// shifts in the middle of ticks and with the state changed at a poll.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/kernel.h"
+#include "sim/tick.h"
+#include "sim/tick_plan.h"
+#include "support/hard_systems.h"
+
+namespace vantorel {
+namespace {
+
+using testing::firstDifference;
+using testing::hardSystem;
+
+constexpr float inf = std::numeric_limits<float>::infinity();
+
+std::string bits(float v) {
+    std::ostringstream out;
+    if (std::isnan(v)) return "nan";
+    out << std::hex << std::bit_cast<std::uint32_t>(v);
+    return out.str();
+}
+
+// Records every hook call with the values it sees; at chosen polls it changes the
+// system the way a run-time menu command would.
+struct RecordingHooks {
+    explicit RecordingHooks(Model& m, std::size_t menuAt = 0, std::function<PollResult(Model&)> menuRun = nullptr)
+        : model(m), at(menuAt), menu(std::move(menuRun)) {}
+
+    Model& model;
+    std::vector<std::string> log;
+    std::size_t polls = 0;
+    // Called at poll number `at` (counted from 1 over the whole run).
+    std::size_t at;
+    std::function<PollResult(Model&)> menu;
+
+    void clearScreen() { log.push_back("clear"); }
+    void circle(float x, float y, float radius, float colour) {
+        log.push_back("circle " + bits(x) + " " + bits(y) + " " + bits(radius) + " " + bits(colour));
+    }
+    void fieldLine(std::size_t from, std::size_t to) {
+        std::ostringstream line;
+        line << "line " << from << ' ' << to;
+        if (from && to) {
+            line << ' ' << bits(model.bodies.x[from - 1]) << ' ' << bits(model.bodies.y[from - 1]) << ' '
+                 << bits(model.bodies.x[to - 1]) << ' ' << bits(model.bodies.y[to - 1]);
+        }
+        log.push_back(line.str());
+    }
+    PollResult poll() {
+        ++polls;
+        log.push_back("poll");
+        if (menu && polls == at) return menu(model);
+        return PollResult::nothing;
+    }
+};
+
+std::string firstLogDifference(const std::vector<std::string>& expected, const std::vector<std::string>& actual) {
+    for (std::size_t k = 0; k < std::min(expected.size(), actual.size()); ++k) {
+        if (expected[k] != actual[k]) {
+            return "event " + std::to_string(k) + ": expected \"" + expected[k] + "\", got \"" + actual[k] + "\"";
+        }
+    }
+    if (expected.size() != actual.size()) {
+        return "events: expected " + std::to_string(expected.size()) + ", got " + std::to_string(actual.size());
+    }
+    return "";
+}
+
+struct Setting {
+    const char* name;
+    ViewBox box;
+    // Places the current body (body 1) before the run.
+    std::function<void(Model&)> place;
+};
+
+const ViewBox wholeScreen{1, 640, 1, 480, 480, 360};
+const ViewBox defaultBox{1, 320, 1, 200, 480, 360};
+const ViewBox centred{310, 330, 230, 250, 5, 5};
+
+const Setting settings[] = {
+    {"whole screen", wholeScreen, [](Model&) {}},
+    {"whole screen, current body leaving", wholeScreen, [](Model& m) { m.bodies.x[0] = 639.5f, m.bodies.speed[0] = 3, m.bodies.heading[0] = 90; }},
+    {"default box, current body in its band", defaultBox, [](Model& m) { m.bodies.x[0] = 400.3f, m.bodies.y[0] = 230.7f; }},
+    {"centred box catching up", centred, [](Model& m) { m.bodies.x[0] = 900.25f, m.bodies.y[0] = -333.5f; }},
+    {"current body at an infinite coordinate", centred, [](Model& m) { m.bodies.x[0] = inf; }},
+    {"current body outside the table", wholeScreen, [](Model& m) { m.state.currentBody = 1e6f; }},
+};
+
+// Runs `ticks` ticks of `start` both ways and compares; `menu` (if any) runs at poll `at`.
+void compareTicks(const Model& start, int ticks, unsigned threads, const std::string& context, std::size_t at = 0,
+                  std::function<PollResult(Model&)> menu = nullptr,
+                  std::size_t waveFloats = TickPlan::defaultWaveFloats) {
+    Model sequential = start, planned = start;
+    RecordingHooks seqHooks(sequential, at, menu);
+    RecordingHooks planHooks(planned, at, menu);
+    // Every wave on every thread it may use, however small the system.
+    TickPlan plan(threads, waveFloats, 1);
+    for (int t = 0; t < ticks; ++t) {
+        const bool a = runTickSequential(sequential, seqHooks);
+        const bool b = runTick(planned, planHooks, plan);
+        ASSERT_EQ(a, b) << context << ", tick " << t;
+        ASSERT_EQ(firstDifference(sequential.bodies, planned.bodies), "") << context << ", tick " << t;
+    }
+    ASSERT_EQ(firstLogDifference(seqHooks.log, planHooks.log), "") << context;
+    EXPECT_EQ(sequential.state.tickCount, planned.state.tickCount) << context;
+    EXPECT_EQ(sequential.state.viewShift, planned.state.viewShift) << context;
+    EXPECT_EQ(testing::floatDifference("targetX", sequential.state.targetX, planned.state.targetX), "") << context;
+    EXPECT_EQ(testing::floatDifference("targetY", sequential.state.targetY, planned.state.targetY), "") << context;
+}
+
+std::vector<unsigned> threadCounts() { return {1, 2, 3, availableCores()}; }
+
+TEST(PlannedTick, EqualsTheSequentialTickWithShiftsAndEveryThreadCount) {
+    const std::size_t sizes[] = {1, 2, 3, 5, 8, 13, 40, 130};
+    for (const Setting& setting : settings) {
+        for (std::size_t n : sizes) {
+            for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+                Model m = hardSystem(seed * 7919 + n, n);
+                m.state.viewBox = setting.box;
+                m.state.currentBody = 1;
+                m.state.fieldStart = n >= 2 ? 2 : 0;
+                m.state.fieldEnd = n >= 2 ? 1 : 0;
+                setting.place(m);
+                for (unsigned threads : threadCounts()) {
+                    compareTicks(m, 4, threads,
+                                 std::string(setting.name) + ", " + std::to_string(n) + " bodies, seed " +
+                                     std::to_string(seed) + ", " + std::to_string(threads) + " threads");
+                }
+            }
+        }
+    }
+}
+
+// What the run-time menu's commands do to the system, each as one change at a poll.
+struct MenuCase {
+    const char* name;
+    std::function<PollResult(Model&)> menu;
+};
+
+const MenuCase menus[] = {
+    {"resume with backslash", [](Model&) { return PollResult::stateChanged; }},
+    {"vector change of the current body",
+     [](Model& m) {
+         m.bodies.heading[0] = 45, m.bodies.speed[0] = 7.5f, m.bodies.mass[0] = 3e13f;
+         return PollResult::stateChanged;
+     }},
+    {"zoom by 0.5",
+     [](Model& m) {
+         m.state.scale = static_cast<float>(0.5 * m.state.scale);
+         rescaleAboutCentre(m, 0.5f);
+         return PollResult::stateChanged;
+     }},
+    {"add three bodies",
+     [](Model& m) {
+         const BodyTable old = m.bodies;
+         const std::size_t n = old.length();
+         m.bodyCount = static_cast<float>(n + 3);
+         m.reallocateTable(m.bodyCount);
+         for (std::size_t k = 1; k <= n; ++k) m.bodies.setBody(k, old.body(k));
+         for (std::size_t k = 1; k <= 3; ++k) m.bodies.setBody(n + k, Body{100.0f * k, 50, 1, 120, 3, 5e12f});
+         return PollResult::stateChanged;
+     }},
+    {"choose another current body",
+     [](Model& m) {
+         m.state.currentBody = 2;
+         return PollResult::stateChanged;
+     }},
+    {"field line from the last body to the first",
+     [](Model& m) {
+         m.state.fieldStart = m.bodyCount, m.state.fieldEnd = 1;
+         return PollResult::stateChanged;
+     }},
+    {"reset",
+     [](Model& m) {
+         for (std::size_t k = 1; k <= m.bodies.length(); ++k) m.bodies.setBody(k, Body{10.0f * k, 20.0f * k, 1, 90, 2, 1e12f});
+         return PollResult::newTick;
+     }},
+};
+
+TEST(PlannedTick, EqualsTheSequentialTickWhenTheMenuChangesTheSystemMidTick) {
+    for (const MenuCase& c : menus) {
+        for (const Setting* setting : {&settings[0], &settings[2], &settings[3]}) {
+            for (std::size_t at : {std::size_t{1}, std::size_t{4}, std::size_t{9}, std::size_t{17}}) {
+                Model m = hardSystem(at * 31 + 5, 9);
+                m.state.viewBox = setting->box;
+                m.state.currentBody = 1;
+                setting->place(m);
+                for (unsigned threads : {1u, availableCores()}) {
+                    compareTicks(m, 3, threads,
+                                 std::string(c.name) + " at poll " + std::to_string(at) + ", " + setting->name + ", " +
+                                     std::to_string(threads) + " threads",
+                                 at, c.menu);
+                }
+            }
+        }
+    }
+}
+
+TEST(PlannedTick, EqualsTheSequentialTickWhenItsRunsTakeManyWaves) {
+    // Waves of one to a few runs: each wave starts from the positions the last left.
+    for (const Setting* setting : {&settings[1], &settings[2], &settings[3], &settings[4]}) {
+        for (std::size_t waveFloats : {std::size_t{1}, std::size_t{40}, std::size_t{100}}) {
+            Model m = hardSystem(waveFloats + 11, 20);
+            m.state.viewBox = setting->box;
+            m.state.currentBody = 1;
+            setting->place(m);
+            for (unsigned threads : {1u, availableCores()}) {
+                compareTicks(m, 3, threads,
+                             std::string(setting->name) + ", waves of " + std::to_string(waveFloats) + " floats, " +
+                                 std::to_string(threads) + " threads",
+                             0, nullptr, waveFloats);
+            }
+        }
+    }
+}
+
+TEST(PlannedTick, SubnormalPullsAreKeptOnEveryThread) {
+    // Many bodies at rest at the origin under one far, light body: each pass's result
+    // is a subnormal speed, on whichever thread computes it. (The bodies at the origin
+    // have no valid mass, so their passes see the light body alone.)
+    Model m;
+    m.setStartValues();
+    m.bodyCount = 400;
+    m.create();
+    m.bodies.setBody(1, Body{1000, 1000, 0, 90, 1, static_cast<float>(1e-40 * 2e6 / 6.67e-11)});
+    for (std::size_t k = 2; k <= 400; ++k) m.bodies.setBody(k, Body{0, 0, 0, 90, 1, std::nanf("")});
+    m.state.viewBox = wholeScreen;
+    m.state.currentBody = 0;  // no view check: a shift would lose the tiny motions at 480
+    compareTicks(m, 1, availableCores(), "subnormal pulls");
+    Model after = m;
+    RecordingHooks none(after);
+    TickPlan plan(availableCores());
+    runTick(after, none, plan);
+    for (std::size_t k = 2; k <= 400; ++k) {
+        ASSERT_GT(after.bodies.speed[k - 1], 0.0f) << "body " << k;
+        ASSERT_LT(after.bodies.speed[k - 1], 1.17549435e-38f) << "body " << k;
+    }
+}
+
+}  // namespace
+}  // namespace vantorel

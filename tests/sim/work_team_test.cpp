@@ -1,0 +1,67 @@
+// The team that runs a tick's waves: every item of every job runs exactly once, jobs
+// follow one another without mixing, however many threads and however quickly.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <set>
+#include <thread>
+#include <cfenv>
+#include <cstddef>
+#include <vector>
+
+#include "sim/work_team.h"
+
+namespace vantorel {
+namespace {
+
+TEST(WorkTeam, EveryItemOfEveryJobRunsOnce) {
+    for (unsigned helpers : {0u, 1u, 3u, 14u}) {
+        WorkTeam team(helpers);
+        std::vector<std::atomic<int>> runs(5000);
+        // Jobs of every size in quick succession, so that threads that wake late meet
+        // later jobs.
+        for (std::size_t count : {0, 1, 2, 7, 64, 5000, 3, 1000, 1, 4999}) {
+            for (int repeat = 0; repeat < 20; ++repeat) {
+                for (auto& r : runs) r.store(0, std::memory_order_relaxed);
+                team.run(count, [&](std::size_t i) { runs[i].fetch_add(1, std::memory_order_relaxed); });
+                for (std::size_t i = 0; i < runs.size(); ++i) {
+                    ASSERT_EQ(runs[i].load(), i < count ? 1 : 0)
+                        << helpers << " helpers, job of " << count << ", item " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(WorkTeam, ItemsRunInTheCallersRoundingMode) {
+    // The team's threads start in the default environment; an item sees the caller's
+    // (here a rounding mode no thread starts in), on whichever thread it runs. The
+    // caller's items wait (for at most two seconds) until the team has taken one, so
+    // that the team's threads take part however busy the machine is.
+    WorkTeam team(6);
+    std::vector<int> modes(400, -1);
+    std::vector<std::thread::id> ranOn(400);
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> teamTookOne{false};
+    const int old = std::fegetround();
+    std::fesetround(FE_UPWARD);
+    team.run(modes.size(), [&](std::size_t i) {
+        if (std::this_thread::get_id() != caller) {
+            teamTookOne.store(true);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!teamTookOne.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        }
+        modes[i] = std::fegetround();
+        ranOn[i] = std::this_thread::get_id();
+    });
+    std::fesetround(old);
+    std::set<std::thread::id> threads(ranOn.begin(), ranOn.end());
+    EXPECT_GT(threads.size(), 1u) << "the team's threads took no item";
+    for (std::size_t i = 0; i < modes.size(); ++i) ASSERT_EQ(modes[i], FE_UPWARD) << "item " << i;
+}
+
+}  // namespace
+}  // namespace vantorel
