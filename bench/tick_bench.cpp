@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "sim/classroom.h"
 #include "sim/tick.h"
+#include "sim/tick_plan.h"
 
 namespace vantorel {
 namespace {
@@ -58,33 +59,86 @@ struct DrawingHooks {
     }
 };
 
-void runTicks(benchmark::State& state, Platform* platform, Framebuffer& screen, Classroom* classroom = nullptr,
-              Model* shared = nullptr) {
-    const auto n = static_cast<std::size_t>(state.range(0));
+// How the follow box treats the system: the whole-screen box with the current body (the
+// heavy one) resting at the centre, where no shift happens; the default box with the
+// current body in its band, shifted there and back at every body step; the centred box
+// catching up with a current body far away, one shift along each axis at every step.
+enum class Follow { wholeScreen, defaultInBand, centredCatchingUp };
+
+Model followedSystem(std::size_t n, Follow follow) {
+    Model model = ringSystem(n);
+    switch (follow) {
+        case Follow::wholeScreen: break;
+        case Follow::defaultInBand:
+            model.state.viewBox = ViewBox{1, 320, 1, 200, 480, 360};
+            model.bodies.x[0] = 400.25f, model.bodies.y[0] = 230.5f;
+            break;
+        case Follow::centredCatchingUp:
+            model.state.viewBox = ViewBox{310, 330, 230, 250, 5, 5};
+            if (n >= 2) {
+                model.state.currentBody = 2;
+                model.bodies.x[1] += 1e6f, model.bodies.y[1] += 1e6f;
+            }
+            break;
+    }
+    return model;
+}
+
+// threads > 0: the planned tick on that many threads (0 below: every core); < 0: the
+// sequential tick, each pass at its own body step.
+void runTicks(benchmark::State& state, Platform* platform, Framebuffer& screen, std::size_t n, Follow follow,
+              int threads, Classroom* classroom = nullptr, Model* shared = nullptr) {
     Model own;
     Model& model = shared ? *shared : own;
-    model = ringSystem(n);
+    model = followedSystem(n, follow);
     const Model start = model;
     DrawingHooks hooks{screen, model, platform};
+    TickPlan plan(threads > 0 ? static_cast<unsigned>(threads) : 0);
     std::size_t ticks = 0;
     if (classroom) classroom->enter();
     for (auto _ : state) {
-        runTick(model, hooks);
+        if (threads < 0) {
+            runTickSequential(model, hooks);
+        } else {
+            runTick(model, hooks, plan);
+        }
         if (classroom) classroom->afterTick();
         if (platform) platform->tickCompleted();
         // Keep the system from drifting into a different workload over long runs.
-        if (++ticks % 2000 == 0) model = start;
+        if (++ticks % 200 == 0) model = start;
     }
+    state.SetLabel(threads < 0 ? "sequential" : std::to_string(plan.threads()) + " threads");
+    const double pairs = static_cast<double>(ticks) * static_cast<double>(n * (n - 1));
     state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
-    state.counters["pairs_per_second"] =
-        benchmark::Counter(static_cast<double>(ticks) * static_cast<double>(n * (n - 1)), benchmark::Counter::kIsRate);
+    state.counters["pairs_per_second"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate);
+    state.counters["ns_per_pair"] =
+        benchmark::Counter(pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 
+// Arguments: bodies, threads (0 every core, -1 the sequential tick).
 void BM_TickHeadless(benchmark::State& state) {
     Framebuffer screen;
-    runTicks(state, nullptr, screen);
+    runTicks(state, nullptr, screen, static_cast<std::size_t>(state.range(0)), Follow::wholeScreen,
+             static_cast<int>(state.range(1)));
 }
-BENCHMARK(BM_TickHeadless)->Arg(5)->Arg(500)->Arg(1000);
+BENCHMARK(BM_TickHeadless)
+    ->ArgsProduct({{5, 100, 500, 1000, 4000}, {1, 0}})
+    ->Args({1000, 4})
+    ->Args({1000, 8})
+    ->Args({5, -1})
+    ->Args({100, -1})
+    ->Args({1000, -1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Arguments: follow (1 the default box in its band, 2 the centred box catching up),
+// bodies, threads as above.
+void BM_TickShifting(benchmark::State& state) {
+    Framebuffer screen;
+    runTicks(state, nullptr, screen, static_cast<std::size_t>(state.range(1)), static_cast<Follow>(state.range(0)),
+             static_cast<int>(state.range(2)));
+}
+BENCHMARK(BM_TickShifting)->ArgsProduct({{1, 2}, {100, 1000}, {-1, 1, 0}})->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 class NoState final : public StateReporter {
 public:
@@ -112,9 +166,10 @@ void BM_TickClassroom(benchmark::State& state) {
     Controls controls(screen, ControlSettings{});
     Model model;
     Classroom classroom(model, platform, controls);
-    runTicks(state, nullptr, screen, &classroom, &model);
+    runTicks(state, nullptr, screen, static_cast<std::size_t>(state.range(0)), Follow::wholeScreen, 0, &classroom,
+             &model);
 }
-BENCHMARK(BM_TickClassroom)->Arg(5)->Arg(500)->Arg(1000);
+BENCHMARK(BM_TickClassroom)->Arg(5)->Arg(500)->Arg(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_TickWindow(benchmark::State& state) {
     static Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{1});
@@ -127,9 +182,9 @@ void BM_TickWindow(benchmark::State& state) {
     static TextConsole console(screen);
     static NoState noState;
     window->attach(screen, console, noState);
-    runTicks(state, window, screen);
+    runTicks(state, window, screen, static_cast<std::size_t>(state.range(0)), Follow::wholeScreen, 0);
 }
-BENCHMARK(BM_TickWindow)->Arg(5)->Arg(500);
+BENCHMARK(BM_TickWindow)->Arg(5)->Arg(500)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantorel

@@ -61,6 +61,6 @@ if [ -f fuzz/run_fuzzers.sh ]; then
 fi
 
 step "Benchmarks, one quick pass"
-build/vantorel_bench --benchmark_filter='BM_(GravityPairs|GravityPasses|FloorPair|TickHeadless)' --benchmark_min_time=0.05
+build/vantorel_bench --benchmark_filter='BM_(GravityPairs|GravityPasses|FloorPair|TickHeadless/(5|100|1000)/)' --benchmark_min_time=0.05
 
 step "All tests passed"
