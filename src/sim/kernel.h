@@ -72,8 +72,11 @@ struct FollowShifts {
 };
 FollowShifts followShifts(const ViewBox& box, float& cx, float& cy);
 
-// A coordinate after a shift by `amount`, rounded as it is stored.
-inline float shiftedCoordinate(float v, float amount) { return static_cast<float>(static_cast<double>(v) + amount); }
+// A coordinate after a shift by `amount`, rounded as it is stored: the sum of two floats
+// taken in double and rounded to float is the float sum, since a double has more than
+// twice a float's digits plus two (rounding twice cannot differ from rounding once), so
+// the sum is taken in float, which vectorises.
+inline float shiftedCoordinate(float v, float amount) { return v + amount; }
 
 // Keeps the current body inside the follow box by shifting the whole system, with the
 // shifts followShifts names. Returns the number of shifts made; the caller clears the

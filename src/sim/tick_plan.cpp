@@ -161,16 +161,25 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
     const SimdPath path = activePath();
     const float* const fromX = baseX;
     const float* const fromY = baseY;
-    auto make = [&](std::size_t k) {
-        float vx = fromX[k], vy = fromY[k];
+    // The positions of bodies [begin, end) for every run of the wave, run after run,
+    // each shift a pass over the bodies (the order of one body's sums is that of the
+    // shifts, as in the view check).
+    auto make = [&](std::size_t begin, std::size_t end) {
+        const float* fromRunX = fromX;
+        const float* fromRunY = fromY;
         for (std::size_t r = r0; r < r1; ++r) {
             const Run& run = runs_[r];
+            bool firstX = true, firstY = true;
             for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
-                float& v = shiftList_[s].axis == Axis::x ? vx : vy;
-                v = shiftedCoordinate(v, shiftList_[s].amount);
+                const bool alongX = shiftList_[s].axis == Axis::x;
+                float* out = alongX ? run.ownX : run.ownY;
+                const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
+                (alongX ? firstX : firstY) = false;
+                const float amount = shiftList_[s].amount;
+                for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
             }
-            if (run.ownX) run.ownX[k] = vx;
-            if (run.ownY) run.ownY[k] = vy;
+            fromRunX = run.positions.x;
+            fromRunY = run.positions.y;
         }
     };
     const std::size_t chunks = (tasks_.size() + tasksPerChunk - 1) / tasksPerChunk;
@@ -182,17 +191,14 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
     const bool anyMade = floats > 0;
 
     if (threadsFor(tasks_.size() * bound) <= 1) {
-        if (anyMade) {
-            for (std::size_t k = 0; k < bound; ++k) make(k);
-        }
+        if (anyMade) make(0, bound);
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
     } else {
         WorkTeam& team = this->team();
         if (anyMade) {
             const std::size_t blocks = (bound + bodiesPerBlock - 1) / bodiesPerBlock;
             team.run(blocks, [&](std::size_t block) {
-                const std::size_t end = std::min(bound, (block + 1) * bodiesPerBlock);
-                for (std::size_t k = block * bodiesPerBlock; k < end; ++k) make(k);
+                make(block * bodiesPerBlock, std::min(bound, (block + 1) * bodiesPerBlock));
             });
         }
         team.run(chunks, pass);
