@@ -23,7 +23,9 @@ constexpr std::size_t bodiesPerBlock = 2048;
 }  // namespace
 
 unsigned availableCores() {
-#ifdef _OPENMP
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const int cores = 1;  // the page's one thread
+#elif defined(_OPENMP)
     const int cores = omp_get_num_procs();
 #else
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());

@@ -19,7 +19,15 @@ inline void relax() {
 
 }  // namespace
 
-WorkTeam::WorkTeam(unsigned helpers) : helpers_(helpers) {
+// A build without threads (the browser's WebAssembly without its threads) runs every
+// job on the caller.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool threadsExist = false;
+#else
+constexpr bool threadsExist = true;
+#endif
+
+WorkTeam::WorkTeam(unsigned helpers) : helpers_(threadsExist ? helpers : 0) {
     if (helpers_ == 0) return;
 #ifdef _OPENMP
     threads_.emplace_back([this] {
