@@ -195,6 +195,19 @@ std::vector<Preset> presetTable() {
     auto turnDays = [](int run, int i, int j, int turns) {
         return [=](R r) { return days(r[run].turnTick(i, j, turns), r[run]); };
     };
+    // Smallest (or largest) angle in degrees by which the Trojan body (3) leads the planet (2) about the star (1).
+    auto trojanLead = [](bool high) {
+        return [=](R r) {
+            const Trace& t = r[0];
+            const auto [lo, hi] = t.range(0, 13800, [&](const Snapshot& s) {
+                double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
+                while (d > 180) d -= 360;
+                while (d < -180) d += 360;
+                return d;
+            });
+            return high ? hi : lo;
+        };
+    };
     auto driftPercent = [](int run, double from, double to) { return [=](R r) { return 100 * r[run].drift(from, to); }; };
     // Largest |L - L0| / |L0| over a run, in per cent.
     auto angularPercent = [](int run) {
@@ -330,26 +343,8 @@ std::vector<Preset> presetTable() {
          {"Centre question: **n**", "Zoom factor: **Enter**"},
          {
              {"1150 ticks", 1150, 0.5, turn(0, 1, 2, 1)},
-             {"between 54.8 and 66.5 degrees", 54.8, 0.05,
-              [](R r) {
-                  const Trace& t = r[0];
-                  return t.range(0, 13800, [&](const Snapshot& s) {
-                      double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
-                      while (d > 180) d -= 360;
-                      while (d < -180) d += 360;
-                      return d;
-                  }).first;
-              }},
-             {"66.5 degrees", 66.5, 0.05,
-              [](R r) {
-                  const Trace& t = r[0];
-                  return t.range(0, 13800, [&](const Snapshot& s) {
-                      double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
-                      while (d > 180) d -= 360;
-                      while (d < -180) d += 360;
-                      return d;
-                  }).second;
-              }},
+             {"between 54.8 and 66.5 degrees", 54.8, 0.05, trojanLead(false)},
+             {"66.5 degrees", 66.5, 0.05, trojanLead(true)},
          }},
         {"figure-eight",
          {{75000, "n", "", 10}},
