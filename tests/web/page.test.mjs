@@ -108,8 +108,9 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   const dir = temporaryDir(t);
   const generate = 'type N\ntype c\ntype 100\ntype\ntype E\ntype n\ntype\ntype\n';
   const desktopTicks = 2000;
-  // The desktop's figure on its scalar path (one thread is all the tick loop uses).
-  const native = await runNative(dir, generate + `wait ${desktopTicks}\n`, 7, { VANTOREL_SIMD: 'scalar' });
+  // The desktop's figure on its scalar path and one thread.
+  const native = await runNative(dir, generate + `wait ${desktopTicks}\n`, 7, { VANTOREL_SIMD: 'scalar' },
+    ['--threads', '1']);
   assert.equal(native.status, 0);
 
   const context = await openBrowser(t);

@@ -126,7 +126,7 @@ export async function canvasPixels(page) {
 }
 
 // Runs the desktop program headless on a script in `dir`; the transcript comes back.
-export async function runNative(dir, script, seed = 7, env = {}) {
+export async function runNative(dir, script, seed = 7, env = {}, args = []) {
   const scriptPath = join(dir, 'script.txt');
   const transcriptPath = join(dir, 'native-transcript.txt');
   const { writeFileSync } = await import('node:fs');
@@ -135,7 +135,7 @@ export async function runNative(dir, script, seed = 7, env = {}) {
   let status = 0;
   try {
     await promisify(execFile)(nativeBinary, ['--headless', '--script', scriptPath, '--seed', String(seed),
-      '--transcript', transcriptPath], { cwd: dir, env: { ...process.env, ...env } });
+      '--transcript', transcriptPath, ...args], { cwd: dir, env: { ...process.env, ...env } });
   } catch (error) {
     status = error.code;
   }
