@@ -295,13 +295,21 @@ screenshot "$work/paused-b.ppm"
 cmp -s "$work/paused-a.ppm" "$work/paused-b.ppm" || fail "the picture changed while paused"
 [[ $(rows_of "$recording") -eq 3 ]] || fail "ticks were recorded while paused"
 tick_before=$(sed -n '2s/,.*//p' "$recording")
+screenshot "$work/paused-strip.ppm" strip
 press F4
 wait_for "one tick recorded after F4" test "$(rows_of "$recording")" -eq 5
 sleep 1
 [[ $(rows_of "$recording") -eq 5 ]] || fail "F4 ran more than one tick"
 [[ $(sed -n '4s/,.*//p' "$recording") -eq $((tick_before + 1)) ]] || fail "F4's tick is not the next one"
 screenshot "$work/stepped.ppm"
-cmp -s "$work/paused-b.ppm" "$work/stepped.ppm" && fail "the picture did not change with F4's tick"
+# A tick may move no body by a whole pixel, leaving the screen as it was; the strip's
+# tick count shows the step then.
+strip_stepped() {
+    screenshot "$work/stepped-strip.ppm" strip && ! cmp -s "$work/paused-strip.ppm" "$work/stepped-strip.ppm"
+}
+if cmp -s "$work/paused-b.ppm" "$work/stepped.ppm"; then
+    wait_for "the window showing F4's tick" strip_stepped
+fi
 
 press F2
 shot=""
