@@ -25,11 +25,21 @@
     return;
   }
 
+  const screenBox = document.getElementById('screen-box');
+  const controls = document.getElementById('controls');
+
   // The screen's 640 x 480 pixels, enlarged by the largest whole number of device
-  // pixels that fits the window.
+  // pixels that fits the window beside the controls, or the whole display in full
+  // screen.
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    const room = Math.min((window.innerWidth - 40) * ratio / 640, (window.innerHeight - 200) * ratio / 480);
+    let width = window.innerWidth;
+    let height = window.innerHeight;
+    if (document.fullscreenElement !== screenBox) {
+      width -= 40 + (controls.hidden ? 0 : controls.offsetWidth + 12);
+      height -= 200;
+    }
+    const room = Math.min(width * ratio / 640, height * ratio / 480);
     const factor = Math.max(1, Math.floor(room));
     for (const layer of [canvas, overlay]) {
       layer.style.width = (640 * factor / ratio) + 'px';
@@ -37,7 +47,22 @@
     }
   }
   window.addEventListener('resize', fitScreen);
+  document.addEventListener('fullscreenchange', () => {
+    fitScreen();
+    canvas.focus();
+  });
   fitScreen();
+
+  // The browser's own full screen for the screen and its overlay, on and off.
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (screenBox.requestFullscreen) {
+      screenBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
+    } else {
+      say('This browser has no full screen for pages.');
+    }
+  }
   canvas.addEventListener('mousedown', () => canvas.focus());
 
   // --seed N, --tps N and --transcript PATH from the address.
@@ -100,7 +125,7 @@
       }
       button.addEventListener('click', () => {
         // The browser's own full screen; the program's action only explains itself.
-        if (action.name === 'fullScreen' && canvas.requestFullscreen) canvas.requestFullscreen();
+        if (action.name === 'full-screen') toggleFullScreen();
         else web.action(action.name);
         canvas.focus();
       });
@@ -114,7 +139,8 @@
       detail.textContent = keyOf[action.name] ? 'key ' + keyOf[action.name] : 'button only';
       reference.append(term, detail);
     }
-    document.getElementById('controls').hidden = false;
+    controls.hidden = false;
+    fitScreen();
 
     const strip = document.getElementById('strip');
     const refresh = setInterval(() => {

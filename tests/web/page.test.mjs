@@ -202,6 +202,38 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(100);
   assert.equal(await overlayPixels(), 0);
 
+  // Full screen takes the screen and its overlay, enlarged by whole pixels, and gives
+  // them back when the browser leaves it (Esc: the buttons are not shown meanwhile).
+  const layout = () => page.evaluate(() => {
+    const box = (id) => {
+      const r = document.getElementById(id).getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height];
+    };
+    return {
+      full: document.fullscreenElement ? document.fullscreenElement.id : null,
+      screen: box('screen'), overlay: box('overlay'), ratio: window.devicePixelRatio,
+      window: [window.innerWidth, window.innerHeight],
+    };
+  });
+  const before = await layout();
+  await page.click('#buttons button[data-action="full-screen"]');
+  await page.waitForFunction(() => document.fullscreenElement !== null);
+  const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await frames();
+  const full = await layout();
+  assert.equal(full.full, 'screen-box', JSON.stringify(full));
+  assert.deepEqual(full.overlay, full.screen);
+  const factor = full.screen[2] * full.ratio / 640;
+  assert.equal(factor, Math.floor(factor), JSON.stringify(full));
+  assert.equal(full.screen[3] * full.ratio, 480 * factor);
+  assert.ok(full.screen[2] <= full.window[0] && full.screen[3] <= full.window[1], JSON.stringify(full));
+  assert.ok((full.screen[2] + 640 / full.ratio) > full.window[0] || (full.screen[3] + 480 / full.ratio) > full.window[1],
+    'a larger whole factor would have fitted: ' + JSON.stringify(full));
+  await page.evaluate(() => document.exitFullscreen());
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await frames();
+  assert.deepEqual((await layout()).screen, before.screen);
+
   await page.keyboard.press('Pause');  // resume
   await page.waitForFunction((n) => window.Module.vantorel.ticks() > n + 5, held + 1);
   assert.deepEqual(problems, []);
