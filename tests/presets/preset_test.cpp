@@ -183,6 +183,12 @@ struct Preset {
 
 double days(double ticks, const Trace& r) { return ticks / std::sqrt(r.states[0].scale) / 86400; }
 
+// The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
+double probeGain(const Trace& t) {
+    const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
+    return 0.5 * m * (after * after - before * before);
+}
+
 std::vector<Preset> presetTable() {
     using R = const std::vector<Trace>&;
     auto distanceRange = [](int run, int i, int j, double from, double to, bool high, double unit = 1) {
@@ -250,6 +256,8 @@ std::vector<Preset> presetTable() {
              {"150.1 m", 150.1, 0.05, distanceRange(0, 1, 2, 0, 600, true)},
              {"ticks 0 to 30: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 0, 30); }},
              {"ticks 285 to 315: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 285, 315); }},
+             {"equal within 0.02 %", 0.01, 0.01,
+              [](R r) { return 100 * std::fabs(r[0].area(1, 2, 0, 30) / r[0].area(1, 2, 285, 315) - 1); }},
              {"1.81 m/s", 1.81, 0.005, [](R r) { return r[0].speed(r[0].at(0), 2); }},
              {"0.60 m/s", 0.60, 0.005, [](R r) { return r[0].speed(r[0].at(301), 2); }},
              {"L stays within 0.02 %", 0.021, 0.005, angularPercent(0)},
@@ -258,6 +266,14 @@ std::vector<Preset> presetTable() {
          {{2500, "n", ""}},
          {"Centre question: **n**", "Zoom factor: **Enter**"},
          {
+             {"T = 800.0 s", 800.0, 0.05,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double d = r[0].distance(s, 1, 2);
+                  return twoPi * std::sqrt(d * d * d / (G * (s.bodies.mass[0] + s.bodies.mass[1])));
+              }},
+             {"m v = 3.8 × 10¹¹ kg m/s", 3.8e11, 0.05e11,
+              [](R r) { return r[0].at(0).bodies.mass[0] * r[0].speed(r[0].at(0), 1); }},
              {"800 ticks", 800, 0.5, turn(0, 1, 2, 1)},
              {"between 119.5 m", 119.5, 0.05, distanceRange(0, 1, 2, 0, 2500, false)},
              {"and 120.5 m", 120.5, 0.05, distanceRange(0, 1, 2, 0, 2500, true)},
@@ -337,6 +353,17 @@ std::vector<Preset> presetTable() {
                   return when;
               }},
              {"0.500 m/s", 0.500, 0.0005, [](R r) { return r[0].speed(r[0].at(900), 1); }},
+             {"gained about 175 J", 175, 1, [](R r) { return probeGain(r[0]); }},
+             {"2.3 × 10⁻⁹ m/s", 2.3e-9, 0.05e-9,
+              [](R r) {
+                  const Snapshot& start = r[0].at(0);
+                  return probeGain(r[0]) / (start.bodies.mass[0] * r[0].speed(start, 1));
+              }},
+             {"at most 4.5 × 10⁻¹¹ m/s²", 4.5e-11, 0.05e-11,
+              [](R r) {
+                  const double nearest = r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }).first;
+                  return G * r[0].at(0).bodies.mass[1] / (nearest * nearest);
+              }},
          }},
         {"trojan",
          {{13800, "n", ""}},
@@ -370,6 +397,8 @@ std::vector<Preset> presetTable() {
              {"40.0 m", 40.0, 0.05, distanceRange(0, 1, 2, 0, 1000, false)},
              {"0.427 m/s", 0.427, 0.0005, [](R r) { return r[0].speed(r[0].at(1000), 1); }},
              {"0.417 m/s", 0.417, 0.0005, [](R) { return G * 1e10 / (40.0 * 40.0) * 1000; }},
+             {"The true step is 13.66 of them", 13.66, 0.005, [](R) { return G * 1e10 / (40.0 * 40.0) * 32768; }},
+             {"14 are taken", 14, 0.005, [](R r) { return r[0].speed(r[0].at(1000), 1) / 1000 * 32768; }},
              {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
              {"p 0.000E+00", 0, 1e-9, [](R r) {
                   const ConservationSums sums = r[0].sums(r[0].at(1000));
