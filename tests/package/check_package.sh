@@ -5,7 +5,8 @@
 #   tests/package/check_package.sh --install DEB  installs it with apt-get (as root), then removes it
 #
 # Either way: the binary prints its version, the manual page formats without a
-# warning, and an example system shipped in the package runs through simulate.
+# warning, an example system shipped in the package runs through simulate, and the
+# presets come with their worksheets and the teacher's guide.
 set -euo pipefail
 install=false
 if [ "${1:-}" = "--install" ]; then install=true; shift; fi
@@ -66,6 +67,17 @@ esac
 head -1 "$work/state.csv" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "no state CSV"
 [ "$(wc -l <"$work/state.csv")" -eq 3 ] || fail "expected two bodies in the state CSV"
 echo "simulate of the installed example: $summary"
+# The classroom's presets, each with its worksheet, and the teacher's guide beside them.
+presets=0
+for system in "$share"/presets/*.sys; do
+  [ -s "${system%.sys}.md" ] || fail "preset $(basename "$system") has no worksheet"
+  presets=$((presets + 1))
+done
+[ "$presets" -ge 10 ] || fail "expected at least ten presets, found $presets"
+[ -s "$share/readme.txt" ] || fail "no teacher's guide readme.txt beside the presets"
+[ ! -e "$share/presets/.gitattributes" ] || fail "the presets' .gitattributes was installed"
+"$binary" simulate "$share/presets/circular-orbit.sys" --ticks 10 >/dev/null || fail "simulate of an installed preset failed"
+echo "presets: $presets systems with worksheets, readme.txt beside them"
 [ -x "$share/plot.py" ] || fail "no plot script"
 [ -s "$root/usr/share/doc/vantorel/lab.md" ] || fail "no worked lab"
 
