@@ -81,16 +81,17 @@ std::size_t bodiesOf(const Model& model) { return std::min(walkLength(model.body
 
 }  // namespace
 
-unsigned energyWorkers(const Model& model) {
+unsigned energyWorkers(const Model& model, unsigned threads) {
     constexpr std::size_t manyBodies = 2048;
     if (walkLength(model.bodyCount) < manyBodies) return 1;
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return threads == 0 ? cores : std::min(threads, cores);
 }
 
 void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
     LabRecorder recorder(
         LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts, .every = run.every,
-                   .workers = energyWorkers(model), .drift = report != nullptr},
+                   .workers = energyWorkers(model, run.threads), .drift = report != nullptr},
         model);
     recorder.start();
     NoScreenHooks hooks;

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,6 +164,43 @@ TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
     }
     // The trace has the same ticks: --every applies to both.
     EXPECT_EQ(rowsOf(readFile(trace)).size(), 1u + 2 * 12);
+}
+
+// A system large enough for the energy's pair sum to run on several threads: the
+// energy file and the trace are the same bits for every --threads.
+TEST(SimulateEnergy, SameFilesForEveryThreadCount) {
+    TempDir dir;
+    std::ostringstream system;
+    constexpr int bodies = 2100;
+    system << std::fixed << std::setprecision(3) << " " << bodies << " 1 \r\n";
+    std::uint64_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(seed >> 11) / 9007199254740992.0;
+    };
+    for (int b = 0; b < bodies; ++b) {
+        system << " " << 640 * next() << " " << 480 * next() << " " << next() << " " << 360 * next() << " 2 "
+               << 1e9 * (next() - 0.2) << " \r\n";
+    }
+    const std::string file = (dir / "many.sys").string();
+    writeFile(file, system.str());
+    std::string first;
+    for (const std::string threads : {"1", "2", "5", ""}) {  // "": every core
+        const std::string energy = (dir / ("energy-" + threads + ".csv")).string();
+        const std::string trace = (dir / ("trace-" + threads + ".csv")).string();
+        const Ran ran = vantorel("simulate " + quoted(file) + " --ticks 2 --every 1 --centre n" +
+                                     (threads.empty() ? "" : " --threads " + threads) + " --energy " + quoted(energy) +
+                                     " --trace " + quoted(trace),
+                                 dir);
+        ASSERT_EQ(ran.status, 0) << ran.err;
+        const std::string both = readFile(energy) + readFile(trace);
+        ASSERT_EQ(rowsOf(readFile(energy)).size(), 4u);
+        if (first.empty()) {
+            first = both;
+        } else {
+            EXPECT_TRUE(both == first) << "--threads " << threads << " changed the energy file or the trace";
+        }
+    }
 }
 
 TEST(SimulateSummary, OneLineWhenNoFileIsWritten) {
