@@ -77,7 +77,10 @@ def plot_trajectories(plt, rows, pixels, title):
     figure, axes = plt.subplots(figsize=(7, 7))
     xs, ys = ("x", "y") if pixels else ("x_m", "y_m")
     points = [(number(r[xs]), number(r[ys])) for r in rows]
-    extent = max((max(abs(x), abs(y)) for x, y in points if math.isfinite(x) and math.isfinite(y)), default=0)
+    finite = [(x, y) for x, y in points if math.isfinite(x) and math.isfinite(y)]
+    # The span: the larger side of the box that holds every finite point.
+    extent = max(max(x for x, _ in finite) - min(x for x, _ in finite),
+                 max(y for _, y in finite) - min(y for _, y in finite)) if finite else 0
     if pixels:
         unit, divisor = "pixels", 1.0
     elif extent > 0.1 * ASTRONOMICAL_UNIT:
