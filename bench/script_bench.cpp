@@ -1,7 +1,7 @@
 // Reading a key script: the time per key, and the memory its keys take once parsed
 // (bytes_per_key: the events' own size and the storage of their keys, per key), for
 // 5,000,000 typed characters on lines of a megabyte each (`keys`), and for 2,500,000
-// `key` lines (15 MB, just under the bound of a script), each an event of its own.
+// `key` lines (15 MB, just under the bound of a script), which join one run of keys.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +35,7 @@ void parse(benchmark::State& state, const std::string& text) {
         keys = 0;
         bytes = 0;
         for (const ScriptEvent& event : parsed.value) {
-            keys += event.kind == ScriptEvent::Kind::key ? 1 : event.keys.size();
+            keys += event.keys.size();
             bytes += sizeof event + event.keys.capacity() * sizeof(Key);
         }
         benchmark::DoNotOptimize(parsed.value.data());

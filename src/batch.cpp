@@ -77,8 +77,6 @@ private:
     bool shown_ = false;
 };
 
-std::size_t bodiesOf(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
-
 }  // namespace
 
 unsigned energyWorkers(const Model& model, unsigned threads) {
@@ -103,7 +101,7 @@ void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
         progress.tick(t);
     }
     progress.finish();
-    if (report) *report = {run.ticks, bodiesOf(model), recorder.drift()};
+    if (report) *report = {run.ticks, walkBound(model), recorder.drift()};
 }
 
 void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out) {

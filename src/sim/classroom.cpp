@@ -15,8 +15,6 @@ namespace {
 // How often the strip's figures are brought up to date in the window.
 constexpr auto refreshInterval = std::chrono::milliseconds(250);
 
-std::size_t walked(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
-
 std::string fileName(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -43,7 +41,7 @@ Classroom::~Classroom() {
 }
 
 void Classroom::takeCopy(Copy& into) {
-    const std::size_t n = walked(model_);
+    const std::size_t n = walkBound(model_);
     const BodyTable& b = model_.bodies;
     auto part = [n](std::vector<float>& to, const std::vector<float>& from) { to.assign(from.begin(), from.begin() + n); };
     part(into.bodies.x, b.x);
@@ -143,7 +141,7 @@ void Classroom::startRecording() {
 
 void Classroom::recordRows() {
     writeStateRows(model_, record_);
-    recordRows_ += walked(model_);
+    recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
     if (!record_) stopRecording("the file could not be written");
 }
@@ -261,7 +259,7 @@ StripText Classroom::stripText() const {
 
 std::optional<FollowedBody> Classroom::followedBody() const {
     if (!controls_.simulationRunning()) return std::nullopt;
-    const std::size_t c = selectBody(model_.state.currentBody, walked(model_));
+    const std::size_t c = selectBody(model_.state.currentBody, walkBound(model_));
     if (c == 0) return std::nullopt;
     const BodyTable& b = model_.bodies;
     FollowedBody body{b.x[c - 1], b.y[c - 1], b.radius[c - 1], std::nullopt};

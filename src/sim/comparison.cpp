@@ -13,12 +13,10 @@ namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-std::size_t bodiesOf(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
-
 // The bodies that convert at the start, and where each body's reference went.
 std::vector<SiBody> startingBodies(const Model& model, std::vector<std::size_t>& index) {
     std::vector<SiBody> bodies;
-    const std::size_t n = bodiesOf(model);
+    const std::size_t n = walkBound(model);
     index.assign(n, none);
     for (std::size_t k = 1; k <= n; ++k) {
         if (const std::optional<SiBody> b = siBody(model.bodies.body(k), model.state.scale, model.state.viewShift)) {
@@ -57,7 +55,7 @@ void Comparison::advanceTick() {
 }
 
 std::vector<std::optional<double>> Comparison::separations() const {
-    const std::size_t n = std::min(bodiesOf(model_), referenceIndex_.size());
+    const std::size_t n = std::min(walkBound(model_), referenceIndex_.size());
     std::vector<std::optional<double>> s(n);
     for (std::size_t k = 1; k <= n; ++k) {
         if (referenceIndex_[k - 1] == none) continue;
@@ -87,7 +85,7 @@ void Comparison::writeRows(std::ostream& out) const {
 }
 
 std::string Comparison::summary() const {
-    const std::size_t bodies = bodiesOf(model_);
+    const std::size_t bodies = walkBound(model_);
     std::string line = std::to_string(ticks_) + " ticks of " + digits(tau_, 6) + " s, " + std::to_string(bodies) +
                        (bodies == 1 ? " body" : " bodies") + ": largest separation " +
                        digits(largest_.metres, 6) + " m";

@@ -173,7 +173,7 @@ ConservationSums conservationSums(const Model& model, unsigned workers) {
     if (!usableScale(model.state.scale)) {
         // Nothing converts to SI units: every figure is absent, not zero.
         ConservationSums none;
-        none.leftOut = std::min(walkLength(model.bodyCount), model.bodies.length());
+        none.leftOut = walkBound(model);
         return none;
     }
     const SiSystem system = siSystem(model.bodies, walkLength(model.bodyCount), model.state.scale);

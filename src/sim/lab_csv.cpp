@@ -11,8 +11,6 @@ namespace vantorel {
 
 namespace {
 
-std::size_t rowsOf(const Model& model) { return std::min(walkLength(model.bodyCount), model.bodies.length()); }
-
 // Seconds since tick 0 at the model's scale: absent when the scale has no meaning.
 std::optional<double> secondsAt(const Model& model) {
     const std::optional<double> tau = tickSeconds(model.state.scale);
@@ -69,7 +67,7 @@ void writeSiStateRows(const Model& model, const ViewShift& shift, bool withShift
     const std::string prefix = csvNumber(model.state.tickCount) + ',' + labNumber(secondsAt(model)) + ',';
     const std::string tail =
         withShifts ? ',' + labNumber(shift.x) + ',' + labNumber(shift.y) + '\n' : std::string("\n");
-    const std::size_t n = rowsOf(model);
+    const std::size_t n = walkBound(model);
     for (std::size_t k = 0; k < n; ++k) {
         const Velocity v = velocityFromPolar(b.speed[k], b.heading[k], scale);
         out << prefix << k + 1 << ',' << labNumber(metresFromPixels(b.x[k], 320, scale, shift.x)) << ','

@@ -28,33 +28,55 @@ Result<std::vector<ScriptEvent>> parse(const std::string& text) {
 }
 
 TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
-    const Result<std::vector<ScriptEvent>> script = parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\n");
+    const Result<std::vector<ScriptEvent>> script =
+        parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\n");
     ASSERT_TRUE(script.ok) << script.reason;
-    ASSERT_EQ(script.value.size(), 6u);
+    ASSERT_EQ(script.value.size(), 5u);
     const struct {
         ScriptEvent::Kind kind;
         Action action;
-        unsigned char ch;
+        int line;
     } expected[] = {
-        {ScriptEvent::Kind::control, Action::help, 0},
-        {ScriptEvent::Kind::control, Action::record, 0},
-        {ScriptEvent::Kind::control, Action::fullScreen, 0},
-        {ScriptEvent::Kind::key, Action::help, 'f'},  // one character is that key
-        {ScriptEvent::Kind::key, Action::help, 'F'},
-        {ScriptEvent::Kind::status, Action::help, 0},
+        {ScriptEvent::Kind::control, Action::help, 1},
+        {ScriptEvent::Kind::control, Action::record, 2},
+        {ScriptEvent::Kind::control, Action::fullScreen, 3},
+        {ScriptEvent::Kind::typed, Action::help, 4},  // one character is that key: f, then F
+        {ScriptEvent::Kind::status, Action::help, 6},
     };
     for (std::size_t i = 0; i < script.value.size(); ++i) {
         const ScriptEvent& e = script.value[i];
         EXPECT_EQ(e.kind, expected[i].kind) << i;
-        EXPECT_EQ(e.line, static_cast<int>(i) + 1);
         if (e.kind == ScriptEvent::Kind::control) {
             EXPECT_EQ(e.action, expected[i].action) << i;
-        }
-        if (e.kind == ScriptEvent::Kind::key) {
-            EXPECT_EQ(e.key.ch, expected[i].ch) << i;
+            EXPECT_EQ(e.line, expected[i].line) << i;
         }
     }
-    EXPECT_EQ(script.value[5].path, "strip.txt");
+    ASSERT_EQ(script.value[3].keys.size(), 2u);
+    EXPECT_EQ(script.value[3].keys[0].ch, 'f');
+    EXPECT_EQ(script.value[3].keys[1].ch, 'F');
+    EXPECT_EQ(script.value[4].path, "strip.txt");
+    EXPECT_EQ(script.value[4].line, 6);
+}
+
+// Keys stay two bytes each however they are written: a script of nothing but `key`
+// lines, up to its size bound, holds one run of keys, not an event a line.
+TEST(Script, KeyLinesAreStoredAsCompactlyAsTypedOnes) {
+    std::string text;
+    std::size_t keys = 0;
+    while (text.size() + 64 < maxScriptBytes) {
+        text += "key a\nkey space\nkey enter\n";
+        keys += 3;
+    }
+    const Result<std::vector<ScriptEvent>> script = parse(text + "type xy\nwait 3\nkey backspace\n");
+    ASSERT_TRUE(script.ok) << script.reason;
+    ASSERT_EQ(script.value.size(), 3u);
+    EXPECT_EQ(script.value[0].kind, ScriptEvent::Kind::typed);
+    EXPECT_EQ(script.value[0].keys.size(), keys + 3);  // the typed line joins the run
+    EXPECT_EQ(script.value[0].keys.capacity(), keys + 3);
+    EXPECT_EQ(script.value[0].keys[keys].ch, 'x');
+    EXPECT_EQ(script.value[1].kind, ScriptEvent::Kind::wait);
+    ASSERT_EQ(script.value[2].keys.size(), 1u);
+    EXPECT_EQ(sizeof(Key), 2u);
 }
 
 TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {

@@ -33,7 +33,7 @@ std::vector<SimdPath> availablePaths() {
     return paths;
 }
 
-std::size_t bound(const Model& m) { return std::min(walkLength(m.bodyCount), m.bodies.length()); }
+std::size_t bound(const Model& m) { return walkBound(m); }
 
 ReferencePass referenceOf(const Model& m) { return ReferencePass{m.state.PI, m.state.G, m.state.scale}; }
 

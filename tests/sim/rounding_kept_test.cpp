@@ -25,7 +25,7 @@ TEST(RoundingKept, TheScalarPassCompiledHereGivesTheVectorPathsBits) {
     // The vector paths round through intrinsics, which the vectorizer leaves alone.
     for (std::uint64_t seed = 1; seed <= 40; ++seed) {
         const Model m = testing::hardSystem(seed, 9);
-        const std::size_t n = std::min(walkLength(m.bodyCount), m.bodies.length());
+        const std::size_t n = walkBound(m);
         const PassPositions positions{m.bodies.x.data(), m.bodies.y.data()};
         const PassSystem system{m.bodies.mass.data(), n, kernel::Constants::of(m.state.PI, m.state.G, m.state.scale)};
         std::vector<PassTask> tasks;

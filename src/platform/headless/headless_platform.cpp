@@ -18,8 +18,8 @@ void HeadlessPlatform::setBudget(std::uint64_t keys, std::uint64_t ticks) {
     tickBudget_ = ticks;
 }
 
-bool HeadlessPlatform::reachNextKey(bool question) {
-    switch (player_.advance(question)) {
+bool HeadlessPlatform::reachNextKey(ScriptPlayer::Asking asking) {
+    switch (player_.advance(asking)) {
         case ScriptPlayer::Next::key:
             return true;
         case ScriptPlayer::Next::waiting:
@@ -38,12 +38,12 @@ Key HeadlessPlatform::handOut() {
 }
 
 Key HeadlessPlatform::waitKey() {
-    reachNextKey(true);
+    reachNextKey(ScriptPlayer::Asking::question);
     return handOut();
 }
 
 std::optional<Key> HeadlessPlatform::pollKey() {
-    if (!reachNextKey(false)) return std::nullopt;
+    if (!reachNextKey(ScriptPlayer::Asking::poll)) return std::nullopt;
     return handOut();
 }
 

@@ -37,7 +37,7 @@ public:
 private:
     // Runs the actions at the head of the script; true when a key is next. At a
     // question (the program waits for a typed line) the waits met are over at once.
-    bool reachNextKey(bool question);
+    bool reachNextKey(ScriptPlayer::Asking asking);
     Key handOut();
 
     ScriptPlayer player_;

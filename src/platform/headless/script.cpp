@@ -60,14 +60,17 @@ Result<std::vector<ScriptEvent>> parseScript(std::string_view text) {
             for (const char c : argument) appendKey(events, Key::character(static_cast<unsigned char>(c)));
             if (word == "type") appendKey(events, Key::enter());
         } else if (word == "key") {
+            Key key;
             if (const auto action = actionByKeyName(argument); action && argument.size() > 1) {
                 event.kind = ScriptEvent::Kind::control;
                 event.action = *action;
-            } else if (!keyByName(argument, event.key)) {
+                events.push_back(event);
+            } else if (keyByName(argument, key)) {
+                appendKey(events, key);
+            } else {
                 return fail("unknown key \"" + std::string(argument) +
                             "\" (space, enter, backspace, ctrl-c, one character, or f1 to f9 and f11)");
             }
-            events.push_back(event);
         } else if (word == "wait") {
             const char* first = argument.data();
             const char* last = first + argument.size();

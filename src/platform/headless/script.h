@@ -30,11 +30,10 @@ inline constexpr std::size_t maxScriptBytes = std::size_t{16} << 20;
 inline constexpr std::size_t maxScriptLineBytes = std::size_t{1} << 20;
 
 struct ScriptEvent {
-    // `typed` holds the keys of `type` and `keys` lines, two bytes a key, so that a
-    // long line costs little; `key` is the one key of a `key` line.
-    enum class Kind { key, typed, wait, screenshot, screen, state, dump, control, status };
-    Kind kind = Kind::key;
-    Key key;
+    // `typed` holds the keys of `type`, `keys` and `key` lines that follow one another,
+    // two bytes a key, so that long lines and long runs of keys cost little.
+    enum class Kind { typed, wait, screenshot, screen, state, dump, control, status };
+    Kind kind = Kind::typed;
     std::vector<Key> keys;         // for typed events, in the order typed
     Action action = Action::help;  // for control events
     std::uint64_t ticks = 0;

@@ -59,13 +59,11 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
     }
 }
 
-ScriptPlayer::Next ScriptPlayer::advance(bool question) {
+ScriptPlayer::Next ScriptPlayer::advance(Asking asking) {
     if (!typedAhead_.empty()) return Next::key;
     while (!events_.empty()) {
         ScriptEvent& head = events_.front();
         switch (head.kind) {
-            case ScriptEvent::Kind::key:
-                return Next::key;
             case ScriptEvent::Kind::typed:
                 if (nextKey_ < head.keys.size()) return Next::key;
                 nextKey_ = 0;
@@ -73,7 +71,7 @@ ScriptPlayer::Next ScriptPlayer::advance(bool question) {
                 break;
             case ScriptEvent::Kind::wait:
                 // No tick can pass while the program waits for a typed line.
-                if (question || head.ticks == 0) {
+                if (asking == Asking::question || head.ticks == 0) {
                     waitRemaining_.reset();
                     events_.pop_front();
                     break;
@@ -105,9 +103,6 @@ bool ScriptPlayer::whilePaused() {
     const ScriptEvent head = events_.front();
     events_.pop_front();
     switch (head.kind) {
-        case ScriptEvent::Kind::key:
-            typedAhead_.push_back(head.key);
-            break;
         case ScriptEvent::Kind::wait:
             waitRemaining_.reset();
             break;
@@ -128,14 +123,9 @@ Key ScriptPlayer::take() {
     return takeScriptKey();
 }
 
-// The key at the head of the script: a key event's, or the next of a typed event's.
+// The next key of the typed event at the head of the script.
 Key ScriptPlayer::takeScriptKey() {
     ScriptEvent& head = events_.front();
-    if (head.kind == ScriptEvent::Kind::key) {
-        const Key key = head.key;
-        events_.pop_front();
-        return key;
-    }
     const Key key = head.keys[nextKey_++];
     if (nextKey_ == head.keys.size()) {
         nextKey_ = 0;

@@ -22,6 +22,9 @@ namespace vantorel {
 class ScriptPlayer {
 public:
     enum class Next { key, waiting, end };
+    // Who asks for the next key: the program waiting for a typed line, or a poll
+    // between body steps (which a tick may follow).
+    enum class Asking { question, poll };
 
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state);
     void attachControls(Controls& controls) { controls_ = &controls; }
@@ -32,7 +35,7 @@ public:
     // it out: one typed while paused first), `waiting` while a wait holds the events
     // back, `end` when none are left. At a question (the program waits for a typed
     // line) no tick can pass, so the waits met there are over at once.
-    Next advance(bool question);
+    Next advance(Asking asking);
     Key take();
     // Counts a completed tick towards the wait at the head.
     void tickCompleted();

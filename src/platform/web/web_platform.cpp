@@ -109,7 +109,7 @@ public:
     int shownPanels() const;
 
 private:
-    std::optional<Key> nextKey(bool question);
+    std::optional<Key> nextKey(ScriptPlayer::Asking asking);
     void yieldToPage();
 
     WebFileLayer files_;
@@ -247,8 +247,8 @@ const std::uint8_t* WebPlatform::overlayFrame() {
 }
 
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
-std::optional<Key> WebPlatform::nextKey(bool question) {
-    switch (player_.advance(question)) {
+std::optional<Key> WebPlatform::nextKey(ScriptPlayer::Asking asking) {
+    switch (player_.advance(asking)) {
         case ScriptPlayer::Next::key:
             return player_.take();
         case ScriptPlayer::Next::waiting:
@@ -269,7 +269,7 @@ void WebPlatform::yieldToPage() {
 
 Key WebPlatform::waitKey() {
     for (;;) {
-        if (auto key = nextKey(true)) return *key;
+        if (auto key = nextKey(ScriptPlayer::Asking::question)) return *key;
         waiting_ = true;
         vantorel_web_wait_input();
         waiting_ = false;
@@ -278,11 +278,11 @@ Key WebPlatform::waitKey() {
 }
 
 std::optional<Key> WebPlatform::pollKey() {
-    if (auto key = nextKey(false)) return key;
+    if (auto key = nextKey(ScriptPlayer::Asking::poll)) return key;
     if ((++polls_ & clockCheckMask) != 0) return std::nullopt;
     if (emscripten_get_now() - sliceStart_ < longSliceMs) return std::nullopt;
     yieldToPage();
-    return nextKey(false);
+    return nextKey(ScriptPlayer::Asking::poll);
 }
 
 void WebPlatform::tickCompleted() {
