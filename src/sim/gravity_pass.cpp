@@ -1,6 +1,7 @@
 #include "sim/gravity_pass.h"
 
 #include <cstdlib>
+#include <iostream>
 
 #include "sim/lanes.h"
 #include "sim/pass_driver.h"
@@ -14,10 +15,13 @@ namespace {
 
 SimdPath chosenPath() {
     const char* forced = std::getenv("VANTOREL_SIMD");
-    if (forced) {
+    if (forced && *forced) {
         for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx}) {
             if (pathName(path) == forced && pathAvailable(path)) return path;
         }
+        // A measurement or test that asked for a path must not quietly get another.
+        std::cerr << "vantorel: VANTOREL_SIMD=" << forced
+                  << " is not a path this CPU runs (scalar, sse2 or avx): using " << pathName(bestPath()) << "\n";
     }
     return bestPath();
 }

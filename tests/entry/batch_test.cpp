@@ -334,6 +334,30 @@ TEST(Simulate, StoredSystemsRunBitForBitOnAnyNumberOfThreads) {
     }
 }
 
+// A path asked for that the CPU cannot run, or that does not exist, is named on the
+// error stream; the run goes on on the best path, with the same results.
+TEST(Simulate, AnUnknownKernelPathIsNamedAndTheResultsStay) {
+    TempDir dir;
+    const std::string system = quoted(fixturePath("systems/two-bodies.sys"));
+    std::string states[2];
+    const char* settings[] = {"", "VANTOREL_SIMD=avx512"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string out = (dir / ("state" + std::to_string(k) + ".csv")).string();
+        const Outcome run = vantorel("simulate " + system + " --ticks 20 --state-out " + quoted(out), dir, "/dev/null",
+                                     std::string("env -u VANTOREL_SIMD ") + settings[k]);
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (k == 0) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_TRUE(run.err.starts_with("vantorel: VANTOREL_SIMD=avx512 is not a path this CPU runs "
+                                            "(scalar, sse2 or avx): using "))
+                << run.err;
+        }
+        states[k] = readFile(out);
+    }
+    EXPECT_EQ(states[0], states[1]);
+}
+
 TEST(Simulate, ThreadsMustBeAPositiveCount) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/two-bodies.sys"));
