@@ -171,10 +171,12 @@ std::string shortestForm(float value) {
     return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 #else
-// The same text as std::to_chars for a library without its floating-point forms
-// (emscripten's): the fewest significant digits that read back exactly, in the fixed
-// form unless the scientific one ("1e+28") is shorter, a whole number written exactly.
-std::string shortestForm(float value) {
+std::string shortestForm(float value) { return shortestFloatForm(value); }
+#endif
+
+}  // namespace
+
+std::string shortestFloatForm(float value) {
     if (!std::isfinite(value) || value == 0) return value == 0 ? "0" : std::to_string(value);
     char text[48];
     for (int precision = 1;; ++precision) {
@@ -190,23 +192,25 @@ std::string shortestForm(float value) {
     const int n = static_cast<int>(digits.size());
 
     std::string sci = digits.substr(0, 1);
-    if (n > 1) sci += "." + digits.substr(1);
-    char tail[8];
+    if (n > 1) sci.append(".").append(digits, 1);
+    char tail[16];
     std::snprintf(tail, sizeof tail, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
     sci += tail;
 
     std::string fixed;
     const int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) fixed = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    if (point <= 0) fixed.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
     else if (point >= n) {
         // As long as the zeros filled in, and nearer: the whole number itself.
         std::snprintf(text, sizeof text, "%.0f", std::fabs(static_cast<double>(value)));
         fixed = text;
     }
-    else fixed = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-    return (negative ? "-" : "") + (sci.size() < fixed.size() ? sci : fixed);
+    else fixed.append(digits, 0, static_cast<std::size_t>(point)).append(".").append(digits, static_cast<std::size_t>(point));
+    std::string form = negative ? "-" : "";
+    return form.append(sci.size() < fixed.size() ? sci : fixed);
 }
-#endif
+
+namespace {
 
 // The count in its display form, unless that form reads back as a count that walks a
 // different number of bodies: seven digits show 2.9999998 as " 3", and a file that

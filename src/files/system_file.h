@@ -33,6 +33,12 @@ bool writeSystemFile(const SystemToWrite& system, ByteSink& sink);
 // The whole file for the bodies 1..bodyCount of the model, as bytes.
 std::string systemFileText(const Model& model);
 
+// The fewest significant digits that read back as `value` exactly, in the fixed form
+// unless the scientific one ("1e+28") is shorter, a whole number written exactly: the
+// text std::to_chars writes, made by hand for a C++ library without to_chars for
+// floats (the browser build's). Finite values only.
+std::string shortestFloatForm(float value);
+
 // A body value that has no form in the file (NaN or infinite), named for the user,
 // e.g. "Object 3 has no valid mass"; nothing when every value can be written.
 std::optional<std::string> unwritableValue(const SystemToWrite& system);

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -160,6 +163,30 @@ TEST(SystemFileText, CountShownRoundedUpIsWrittenExactly) {
         ASSERT_TRUE(back.ok) << back.reason;
         EXPECT_EQ(back.value.bodies.x.size(), c.bodies);
     }
+}
+
+// The hand-made shortest form (the browser build's, where the C++ library has no
+// to_chars for floats) writes exactly what to_chars writes: every 65521st bit pattern of
+// the positive and negative floats, the counts just below whole numbers, and the edges.
+TEST(ShortestFloatForm, WritesWhatToCharsWrites) {
+    std::vector<float> values = {1, 3, 0.5f, 1e28f, 1e-38f, 1e38f, 123456789.0f, 16777216.0f, 16777217.0f,
+                                 std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                                 std::numeric_limits<float>::denorm_min(), std::nextafter(3.0f, 0.0f),
+                                 std::nextafter(1.0f, 0.0f), std::nextafter(1e7f, 0.0f)};
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 65521) values.push_back(std::bit_cast<float>(bits));
+    std::size_t differing = 0;
+    for (const float magnitude : values) {
+        for (const float value : {magnitude, -magnitude}) {
+            char expected[32];
+            const std::string want(expected, std::to_chars(expected, expected + sizeof expected, value).ptr);
+            const std::string got = shortestFloatForm(value);
+            if (got != want && ++differing <= 8) {
+                ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint32_t>(value) << ": \"" << got
+                              << "\", to_chars \"" << want << "\"";
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0u) << "of " << 2 * values.size() << " values";
 }
 
 // ------------------------------------------------------------ unwritable values
