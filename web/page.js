@@ -53,11 +53,10 @@
   });
   fitScreen();
 
-  // The browser's own full screen for the screen and its overlay, on and off.
-  function toggleFullScreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (screenBox.requestFullscreen) {
+  // The browser's own full screen for the screen and its overlay; Esc leaves it (the
+  // buttons are hidden meanwhile).
+  function fullScreen() {
+    if (screenBox.requestFullscreen) {
       screenBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
     } else {
       say('This browser has no full screen for pages.');
@@ -125,7 +124,7 @@
       }
       button.addEventListener('click', () => {
         // The browser's own full screen; the program's action only explains itself.
-        if (action.name === 'full-screen') toggleFullScreen();
+        if (action.name === 'full-screen') fullScreen();
         else web.action(action.name);
         canvas.focus();
       });
