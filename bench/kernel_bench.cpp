@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/gravity_pass.h"
-#include "sim/kernel.h"
+#include "kernel/gravity_pass.h"
+#include "kernel/kernel.h"
 
 namespace vantorel {
 namespace bench {

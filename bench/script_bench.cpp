@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/headless/script.h"
+#include "backends/headless/script.h"
 
 namespace vantorel {
 namespace {

@@ -11,15 +11,15 @@
 #include <memory>
 #include <string>
 
-#include "platform/controls.h"
+#include "controls/controls.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
-#include "sim/classroom.h"
-#include "sim/tick.h"
-#include "sim/tick_plan.h"
+#include "commands/classroom.h"
+#include "kernel/tick.h"
+#include "kernel/tick_plan.h"
 
 namespace vantorel {
 namespace {

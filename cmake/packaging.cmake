@@ -69,7 +69,7 @@ include(CPack)
 if(VANTOREL_TESTS)
   add_test(NAME man_page_covers_the_command_line
     COMMAND ${PROJECT_SOURCE_DIR}/tests/package/man_page_test.sh $<TARGET_FILE:vantorel>
-            ${PROJECT_SOURCE_DIR}/docs/vantorel.1 ${PROJECT_SOURCE_DIR}/src/platform/headless/script.h)
+            ${PROJECT_SOURCE_DIR}/docs/vantorel.1 ${PROJECT_SOURCE_DIR}/src/backends/headless/script.h)
 endif()
 
 if(VANTOREL_TESTS)

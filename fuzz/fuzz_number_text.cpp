@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/number_format.h"
+#include "console/number_format.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "platform/headless/headless_platform.h"
-#include "shell/main_menu.h"
+#include "backends/headless/headless_platform.h"
+#include "menu/main_menu.h"
 
 namespace {
 

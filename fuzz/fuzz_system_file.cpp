@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "files/system_file.h"
+#include "format/system_file.h"
 #include "model/model.h"
-#include "shell/number_format.h"
+#include "console/number_format.h"
 
 namespace {
 

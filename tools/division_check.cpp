@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/pair_kernel.h"
+#include "kernel/pair_kernel.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/framebuffer.h"
-#include "sim/tick_plan.h"
+#include "kernel/tick_plan.h"
 #include "support/hard_systems.h"
 #include "support/session.h"
 #include "support/test_support.h"

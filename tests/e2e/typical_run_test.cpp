@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "files/system_file.h"
+#include "format/system_file.h"
 #include "support/session.h"
 #include "support/test_support.h"
 

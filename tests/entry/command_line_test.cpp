@@ -1,6 +1,6 @@
 // Command-line values: what each check takes, and the plain words for what it does not.
 
-#include "command_line.h"
+#include "entry/command_line.h"
 
 #include <gtest/gtest.h>
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "batch.h"
+#include "entry/batch.h"
 #include "platform/files.h"
-#include "platform/headless/headless_platform.h"
-#include "shell/main_menu.h"
+#include "backends/headless/headless_platform.h"
+#include "menu/main_menu.h"
 #include "support/test_support.h"
 
 namespace vantorel {

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "files/system_file.h"
+#include "format/system_file.h"
 #include "platform/files.h"
 #include "support/session.h"
 #include "support/test_support.h"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <string>
 
-#include "files/save_load.h"
-#include "files/system_file.h"
-#include "sim/kernel.h"
+#include "commands/save_load.h"
+#include "format/system_file.h"
+#include "kernel/kernel.h"
 #include "support/session.h"
 #include "support/test_support.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "files/save_load.h"
+#include "commands/save_load.h"
 #include "platform/files.h"
 #include "support/session.h"
 #include "support/test_support.h"

@@ -1,4 +1,4 @@
-#include "files/system_file.h"
+#include "format/system_file.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/number_format.h"
+#include "console/number_format.h"
 #include "support/test_support.h"
 
 namespace vantorel {

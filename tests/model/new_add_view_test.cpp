@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/commands.h"
+#include "commands/commands.h"
 #include "support/session.h"
 
 namespace vantorel {

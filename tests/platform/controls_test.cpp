@@ -1,7 +1,7 @@
 // The classroom controls: the action table every backend binds, the tick-rate ladder,
 // what each action does and refuses, file names that never collide, and the strip's text.
 
-#include "platform/controls.h"
+#include "controls/controls.h"
 
 #include <gtest/gtest.h>
 

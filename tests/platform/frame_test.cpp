@@ -1,7 +1,7 @@
 // What a window presents: the screen untouched, the strip under it with a scale bar of
 // exactly 100 pixels, and the overlays drawn over a copy only.
 
-#include "platform/frame.h"
+#include "controls/frame.h"
 
 #include <gtest/gtest.h>
 

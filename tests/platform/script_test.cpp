@@ -1,7 +1,7 @@
 // The headless key script: its classroom events, its bounds, and the keys it hands
 // to the program.
 
-#include "platform/headless/script.h"
+#include "backends/headless/script.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/text_console.h"
 #include "support/test_support.h"
 

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
-#include "sim/conservation.h"
+#include "controls/controls.h"
+#include "lab/conservation.h"
 #include "support/test_support.h"
 
 namespace vantorel {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_platform.h"
+#include "backends/headless/headless_platform.h"
 #include "platform/text_console.h"
-#include "shell/console.h"
-#include "shell/main_menu.h"
+#include "console/console.h"
+#include "menu/main_menu.h"
 #include "support/session.h"
 
 namespace vantorel {

@@ -11,11 +11,11 @@
 #include <sstream>
 #include <vector>
 
-#include "files/save_load.h"
+#include "commands/save_load.h"
 #include "platform/files.h"
-#include "sim/kernel.h"
-#include "sim/conservation.h"
-#include "sim/tick.h"
+#include "kernel/kernel.h"
+#include "lab/conservation.h"
+#include "kernel/tick.h"
 #include "support/session.h"
 #include "support/test_support.h"
 

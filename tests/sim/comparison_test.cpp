@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "files/save_load.h"
+#include "commands/save_load.h"
 #include "platform/files.h"
-#include "sim/comparison.h"
-#include "sim/kernel.h"
+#include "lab/comparison.h"
+#include "kernel/kernel.h"
 #include "support/test_support.h"
 
 namespace vantorel {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/conservation.h"
-#include "sim/kernel.h"
-#include "sim/tick.h"
+#include "lab/conservation.h"
+#include "kernel/kernel.h"
+#include "kernel/tick.h"
 
 namespace vantorel {
 namespace {

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "sim/kernel.h"
-#include "sim/pair_kernel.h"
+#include "kernel/kernel.h"
+#include "kernel/pair_kernel.h"
 
 namespace vantorel {
 namespace {

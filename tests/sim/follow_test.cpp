@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/kernel.h"
+#include "kernel/kernel.h"
 
 namespace vantorel {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "files/system_file.h"
-#include "sim/gravity_pass.h"
-#include "sim/kernel.h"
-#include "sim/tick.h"
+#include "format/system_file.h"
+#include "kernel/gravity_pass.h"
+#include "kernel/kernel.h"
+#include "kernel/tick.h"
 #include "sim/reference_pass.h"
 #include "support/hard_systems.h"
 #include "support/test_support.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/kernel.h"
+#include "kernel/kernel.h"
 
 namespace vantorel {
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "model/state_csv.h"
-#include "sim/kernel.h"
-#include "sim/lab_csv.h"
-#include "sim/tick.h"
+#include "kernel/kernel.h"
+#include "lab/lab_csv.h"
+#include "kernel/tick.h"
 
 namespace vantorel {
 namespace {

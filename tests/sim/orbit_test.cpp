@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "sim/tick.h"
+#include "kernel/tick.h"
 
 namespace vantorel {
 namespace {

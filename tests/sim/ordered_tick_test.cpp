@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/kernel.h"
-#include "sim/tick.h"
-#include "sim/tick_plan.h"
+#include "kernel/kernel.h"
+#include "kernel/tick.h"
+#include "kernel/tick_plan.h"
 #include "support/hard_systems.h"
 
 namespace vantorel {

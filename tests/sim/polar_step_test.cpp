@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "sim/kernel.h"
+#include "kernel/kernel.h"
 
 namespace vantorel {
 namespace {

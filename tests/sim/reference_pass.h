@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "model/model.h"
-#include "sim/lanes.h"
+#include "kernel/lanes.h"
 
 namespace vantorel::testing {
 

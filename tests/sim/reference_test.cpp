@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "sim/conservation.h"
-#include "sim/reference.h"
+#include "lab/conservation.h"
+#include "lab/reference.h"
 
 namespace vantorel {
 namespace {

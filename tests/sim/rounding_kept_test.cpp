@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/gravity_pass.h"
-#include "sim/pass_driver.h"
+#include "kernel/gravity_pass.h"
+#include "kernel/pass_driver.h"
 #include "support/hard_systems.h"
 
 namespace vantorel {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/lanes.h"
+#include "kernel/lanes.h"
 
 namespace vantorel::testing {
 void avxSinCosAtan(const double* in, std::size_t count, double* sin, double* cos, double* atan);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "files/save_load.h"
-#include "sim/kernel.h"
+#include "commands/save_load.h"
+#include "kernel/kernel.h"
 #include "support/session.h"
 #include "support/test_support.h"
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "sim/work_team.h"
+#include "kernel/work_team.h"
 
 namespace vantorel {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "sim/kernel.h"
+#include "kernel/kernel.h"
 
 namespace vantorel {
 namespace {

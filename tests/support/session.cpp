@@ -3,8 +3,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/headless/headless_platform.h"
-#include "shell/main_menu.h"
+#include "backends/headless/headless_platform.h"
+#include "menu/main_menu.h"
 
 namespace vantorel::testing {
 

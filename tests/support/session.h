@@ -8,7 +8,7 @@
 
 #include "model/model.h"
 #include "platform/framebuffer.h"
-#include "shell/session.h"
+#include "commands/session.h"
 
 namespace vantorel {
 class FileLayer;

@@ -1,7 +1,7 @@
 // The window's bell without sound hardware: which audio drivers it may use, and that
 // it stays silent, quiet and file-less where it cannot or must not play.
 
-#include "platform/sdl/bell.h"
+#include "backends/sdl/bell.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

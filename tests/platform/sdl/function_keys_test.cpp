@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controls.h"
+#include "controls/controls.h"
 #include "platform/framebuffer.h"
 #include "platform/window.h"
 #include "platform/text_console.h"

@@ -1,0 +1,390 @@
+// The browser backend (built with emscripten): the screen on a page's canvas, keys
+// from the page's keyboard events, files in the page's file system (kept in the
+// browser's storage). The program's waits hand control back to the browser through
+// ASYNCIFY, so the page never freezes; the JavaScript side is web_library.js.
+
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "controls/controls.h"
+#include "platform/files.h"
+#include "controls/frame.h"
+#include "platform/framebuffer.h"
+#include "backends/headless/script_player.h"
+#include "platform/text_console.h"
+#include "platform/window.h"
+
+// The page's side (web_library.js). The waits suspend the program until the browser
+// calls back: ASYNCIFY unwinds the stack into the page and rewinds it afterwards.
+extern "C" {
+void vantorel_web_attach();
+void vantorel_web_detach();
+void vantorel_web_wait_input();   // until a key or a script arrives
+void vantorel_web_yield();        // lets the page handle its events, then goes on
+void vantorel_web_sleep(double milliseconds);
+int vantorel_web_sync_files();    // 0 once the browser's storage holds every file
+void vantorel_web_bell();
+}
+
+namespace vantorel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A flat-out tick loop gives the page back its thread after this long, at the end
+// of a tick: most of a 60 Hz frame, so the browser still has time to present.
+constexpr double sliceMs = 12;
+// A tick that alone runs this long (thousands of bodies) yields in its middle.
+constexpr double longSliceMs = 40;
+// The tick loop polls once per body step: the clock is read every this many polls.
+constexpr std::uint32_t clockCheckMask = 63;
+
+// The stored files of the page live in the browser's storage: a save is finished only
+// once that storage holds the renamed file, so a reload right after it keeps the file.
+class WebFileLayer final : public FileLayer {
+public:
+    int rename(const std::string& from, const std::string& to) override {
+        if (FileLayer::rename(from, to) != 0) return -1;
+        if (vantorel_web_sync_files() != 0) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    }
+};
+
+std::string pageBinding(Action action);
+
+class WebPlatform final : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
+    void attachControls(Controls& controls) override {
+        controls_ = &controls;
+        player_.attachControls(controls);
+        controls.nameBindings(pageBinding);
+    }
+    Key waitKey() override;
+    std::optional<Key> pollKey() override;
+    void tickCompleted() override;
+    void bell() override { vantorel_web_bell(); }
+    void idleUntil(Clock::time_point deadline) override;
+    void whilePaused() override;
+    // The strip's figures are summed on this thread when the page asks for them: the
+    // page has no second thread to sum them on.
+    StatusRefresh statusRefresh() const override { return StatusRefresh::everyTick; }
+    double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
+    FileLayer& files() override { return files_; }
+
+    // Called from the page (the exported functions below).
+    void pushKey(Key key) {
+        live_.push_back(key);
+        lastKeyTime_ = emscripten_get_now();
+    }
+    std::string play(const std::string& scriptText);
+    const std::uint8_t* frame();
+    // The window's overlays (the mark on the followed body, the cursor at a question)
+    // for the canvas laid over the screen, transparent elsewhere; null when unchanged.
+    const std::uint8_t* overlayFrame();
+    std::string screenText() const { return console_ ? console_->gridText() : std::string(); }
+    double ticks() const { return static_cast<double>(ticks_); }
+    bool waiting() const { return waiting_; }
+    bool perform(const std::string& actionName);
+    // What the page shows beside the screen: the strip's rows (empty when it is off)
+    // and which of the controls' panels are on.
+    std::string stripText() const;
+    int shownPanels() const;
+
+private:
+    std::optional<Key> nextKey(ScriptPlayer::Asking asking);
+    void yieldToPage();
+
+    WebFileLayer files_;
+    ScriptPlayer player_;
+    std::deque<Key> live_;
+    Controls* controls_ = nullptr;
+    const Framebuffer* screen_ = nullptr;
+    const TextConsole* console_ = nullptr;
+    const StateReporter* state_ = nullptr;
+    std::vector<std::uint32_t> rgba_;
+    std::vector<std::uint32_t> overlayRgba_;
+    Framebuffer blank_;
+    Frame overlay_;
+    std::optional<Overlays> shownOverlays_;
+    double lastKeyTime_ = 0;
+    std::array<std::uint32_t, 16> palette_{};
+    std::uint64_t shownVersion_ = 0;
+    bool shownAnything_ = false;
+    std::uint64_t ticks_ = 0;
+    std::uint32_t polls_ = 0;
+    double sliceStart_ = 0;
+    bool waiting_ = false;
+};
+
+WebPlatform* current = nullptr;
+
+// How the page's notices name a control: the keys the page takes for it
+// (web_library.js, controlKeys), else its button.
+std::string pageBinding(Action action) {
+    switch (action) {
+        case Action::pause: return "Pause";
+        case Action::step: return "F4";
+        case Action::slower: return "Page Down";
+        case Action::faster: return "Page Up";
+        case Action::screenshot: return "F2";
+        case Action::record: return "F8";
+        case Action::mark: return "F9";
+        default: return std::string("the \"") + actionInfo(action).label + "\" button";
+    }
+}
+
+WebPlatform::WebPlatform()
+    : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight),
+      overlayRgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
+    // Emscripten starts every program with the file-creation mask 0777, so a saved file
+    // (whose mode comes from the mask) would have no permission bits and could not be
+    // read back after a reload: the usual mask instead.
+    ::umask(022);
+    // ImageData holds bytes R, G, B, A: on this little-endian machine that is
+    // 0xAABBGGRR in one word.
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        const std::uint32_t rgb = pcPalette[i];
+        palette_[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+    }
+    current = this;
+}
+
+WebPlatform::~WebPlatform() {
+    vantorel_web_detach();
+    current = nullptr;
+}
+
+void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) {
+    screen_ = &screen;
+    console_ = &console;
+    state_ = &state;
+    player_.attach(screen, console, state);
+    sliceStart_ = emscripten_get_now();
+    vantorel_web_attach();
+}
+
+std::string WebPlatform::play(const std::string& scriptText) {
+    std::istringstream in(scriptText);
+    Result<std::vector<ScriptEvent>> script = parseScript(in);
+    if (!script.ok) return script.reason;
+    player_.append(std::move(script.value));
+    return {};
+}
+
+const std::uint8_t* WebPlatform::frame() {
+    if (!screen_) return nullptr;
+    const std::uint64_t version = screen_->version();
+    if (shownAnything_ && version == shownVersion_) return nullptr;
+    const std::uint8_t* source = screen_->data();
+    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = palette_[source[i] & 15u];
+    shownVersion_ = version;
+    shownAnything_ = true;
+    return reinterpret_cast<const std::uint8_t*>(rgba_.data());
+}
+
+bool WebPlatform::perform(const std::string& actionName) {
+    const std::optional<Action> action = actionByName(actionName);
+    if (!controls_ || !action) return false;
+    controls_->perform(*action);
+    return true;
+}
+
+std::string WebPlatform::stripText() const {
+    if (!state_ || !controls_ || !controls_->statusShown()) return {};
+    std::ostringstream out;
+    state_->writeStatusText(out);
+    return out.str();
+}
+
+int WebPlatform::shownPanels() const {
+    if (!controls_) return 0;
+    return (controls_->statusShown() ? 1 : 0) | (controls_->helpShown() ? 2 : 0) | (controls_->markShown() ? 4 : 0) |
+           (controls_->paused() ? 8 : 0);
+}
+
+const std::uint8_t* WebPlatform::overlayFrame() {
+    Overlays wanted;
+    if (controls_ && controls_->markShown() && state_) wanted.mark = state_->followedBody();
+    if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
+        wanted.cursor = cursorCell(console_->column(), console_->row());
+    }
+    if (shownOverlays_ && *shownOverlays_ == wanted) return nullptr;
+    shownOverlays_ = wanted;
+    // Composed over a blank screen, every pixel that is not the background is the
+    // overlays' own.
+    overlay_.compose(blank_, wanted);
+    for (int y = 0; y < screenHeight; ++y) {
+        const std::uint8_t* row = overlay_.row(y);
+        for (int x = 0; x < screenWidth; ++x) {
+            const std::uint8_t index = row[x];
+            std::uint32_t rgba = 0;  // transparent
+            if (index != backgroundColour && index < presentPalette.size()) {
+                const std::uint32_t rgb = presentPalette[index];
+                rgba = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+            }
+            overlayRgba_[static_cast<std::size_t>(y) * screenWidth + x] = rgba;
+        }
+    }
+    return reinterpret_cast<const std::uint8_t*>(overlayRgba_.data());
+}
+
+// Keys of a script handed in by the page come first; the keyboard's wait behind them.
+std::optional<Key> WebPlatform::nextKey(ScriptPlayer::Asking asking) {
+    switch (player_.advance(asking)) {
+        case ScriptPlayer::Next::key:
+            return player_.take();
+        case ScriptPlayer::Next::waiting:
+            return std::nullopt;
+        case ScriptPlayer::Next::end:
+            break;
+    }
+    if (live_.empty()) return std::nullopt;
+    const Key key = live_.front();
+    live_.pop_front();
+    return key;
+}
+
+void WebPlatform::yieldToPage() {
+    vantorel_web_yield();
+    sliceStart_ = emscripten_get_now();
+}
+
+Key WebPlatform::waitKey() {
+    for (;;) {
+        if (auto key = nextKey(ScriptPlayer::Asking::question)) return *key;
+        waiting_ = true;
+        vantorel_web_wait_input();
+        waiting_ = false;
+        sliceStart_ = emscripten_get_now();
+    }
+}
+
+std::optional<Key> WebPlatform::pollKey() {
+    if (auto key = nextKey(ScriptPlayer::Asking::poll)) return key;
+    if ((++polls_ & clockCheckMask) != 0) return std::nullopt;
+    if (emscripten_get_now() - sliceStart_ < longSliceMs) return std::nullopt;
+    yieldToPage();
+    return nextKey(ScriptPlayer::Asking::poll);
+}
+
+void WebPlatform::tickCompleted() {
+    ++ticks_;
+    player_.tickCompleted();
+    if (emscripten_get_now() - sliceStart_ >= sliceMs) yieldToPage();
+}
+
+void WebPlatform::whilePaused() {
+    if (player_.whilePaused()) return;
+    vantorel_web_sleep(16);  // the page's buttons and keys act meanwhile
+    sliceStart_ = emscripten_get_now();
+}
+
+void WebPlatform::idleUntil(Clock::time_point deadline) {
+    const auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+    if (left > 0) vantorel_web_sleep(left);
+    sliceStart_ = emscripten_get_now();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Platform>> makeWindowPlatform(const WindowSettings&) {
+    // The page scales the canvas itself: the window scale has no meaning here.
+    return std::unique_ptr<Platform>(std::make_unique<WebPlatform>());
+}
+
+}  // namespace vantorel
+
+// What the page calls.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void vantorel_web_key(int kind, int ch) {
+    using vantorel::Key;
+    if (!vantorel::current) return;
+    switch (kind) {
+        case 0:
+            if (ch >= 32 && ch <= 126) vantorel::current->pushKey(Key::character(static_cast<unsigned char>(ch)));
+            break;
+        case 1:
+            vantorel::current->pushKey(Key::enter());
+            break;
+        case 2:
+            vantorel::current->pushKey(Key::backspace());
+            break;
+        case 3:
+            vantorel::current->pushKey(Key::ctrlC());
+            break;
+        default:
+            break;
+    }
+}
+
+// Plays a key script (the headless script's format) before any further typed key.
+// Returns the empty text, or the parse error.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_play(const char* script) {
+    static std::string error;
+    error = vantorel::current ? vantorel::current->play(script) : "the program is not running";
+    return error.c_str();
+}
+
+// The screen as RGBA bytes when it changed since the last call, else null.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_frame() {
+    return vantorel::current ? vantorel::current->frame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_overlay() {
+    return vantorel::current ? vantorel::current->overlayFrame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_screen_text() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->screenText() : std::string();
+    return text.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE double vantorel_web_ticks() { return vantorel::current ? vantorel::current->ticks() : 0; }
+
+EMSCRIPTEN_KEEPALIVE int vantorel_web_waiting() { return vantorel::current && vantorel::current->waiting(); }
+
+// A classroom control by its name ("pause"); 0 when there is no such action.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_action(const char* name) {
+    return vantorel::current && vantorel::current->perform(name);
+}
+
+// Every control as "name<TAB>F-key<TAB>label" lines, for the page's buttons.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_actions() {
+    static std::string list;
+    list.clear();
+    for (const vantorel::ActionInfo& info : vantorel::actions) {
+        list += std::string(info.name) + '\t' + std::to_string(info.functionKey) + '\t' + info.label + '\n';
+    }
+    return list.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->stripText() : std::string();
+    return text.c_str();
+}
+
+// Bits: 1 the strip, 2 the key reference, 4 the mark, 8 paused.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
+
+}

@@ -1,0 +1,272 @@
+#include "commands/classroom.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+
+#include "model/state_csv.h"
+#include "lab/conservation.h"
+
+namespace vantorel {
+
+namespace {
+
+// How often the strip's figures are brought up to date in the window.
+constexpr auto refreshInterval = std::chrono::milliseconds(250);
+
+std::string fileName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+Classroom::Classroom(Model& model, Platform& platform, Controls& controls)
+    : model_(model), platform_(platform), controls_(controls) {
+    controls_.onPerformed([this](Action action) {
+        // A recording that is switched off is closed at once, whatever the program is
+        // doing: every row in it was written between ticks.
+        if (action == Action::record && !controls_.recordWanted() && record_.is_open()) stopRecording(nullptr);
+    });
+}
+
+Classroom::~Classroom() {
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void Classroom::takeCopy(Copy& into) {
+    const std::size_t n = walkBound(model_);
+    const BodyTable& b = model_.bodies;
+    auto part = [n](std::vector<float>& to, const std::vector<float>& from) { to.assign(from.begin(), from.begin() + n); };
+    part(into.bodies.x, b.x);
+    part(into.bodies.y, b.y);
+    part(into.bodies.speed, b.speed);
+    part(into.bodies.heading, b.heading);
+    part(into.bodies.radius, b.radius);
+    part(into.bodies.mass, b.mass);
+    into.count = n;
+    into.scale = model_.state.scale;
+    into.G = model_.state.G;
+    into.tickCount = model_.state.tickCount;
+    into.time = time_;
+    into.initialEnergy = initialEnergy_;
+    into.serial = ++copies_;
+}
+
+// The sums of one copy into the figures the strip shows; any thread.
+void Classroom::summarise(const Copy& copy) const {
+    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.initialEnergy, copy.serial);
+}
+
+void Classroom::show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (serial < summarised_) return;  // a later copy was summed meanwhile
+    summarised_ = serial;
+    shown_.energy = sums.total;
+    shown_.drift = energyDrift(sums.total, initialEnergy);
+    shown_.momentum.reset();
+    if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
+    shown_.angularMomentum = sums.angularMomentum;
+    shown_.leftOut = sums.leftOut;
+    controls_.publish(shown_);
+}
+
+void Classroom::publishProgress(double tickCount, std::optional<double> time, float scale) const {
+    const std::lock_guard<std::mutex> hold(lock_);
+    shown_.simulation = controls_.simulationRunning();
+    shown_.tickCount = tickCount;
+    shown_.time = time;
+    shown_.ticksPerSecond = rate_;
+    shown_.metresPer100Pixels.reset();
+    if (tickSeconds(scale)) shown_.metresPer100Pixels = scaleBarPixels / static_cast<double>(scale);
+    controls_.publish(shown_);
+}
+
+void Classroom::startClock() {
+    time_ = 0.0;
+    const ConservationSums sums = conservationSums(model_);
+    initialEnergy_ = sums.total;
+    rate_.reset();
+    rateTicks_ = 0;
+    rateSince_ = Clock::now();
+    nextTick_ = rateSince_;
+    takeCopy(latest_);
+    latestSummed_ = true;
+    publishProgress(latest_.tickCount, time_, latest_.scale);
+    show(sums, initialEnergy_, latest_.serial);
+}
+
+void Classroom::enter() {
+    controls_.setSimulationRunning(true);
+    startClock();
+}
+
+void Classroom::reset() { startClock(); }
+
+void Classroom::leave() {
+    if (record_.is_open()) stopRecording("the simulation was left");
+    controls_.endRecording();
+    controls_.setSimulationRunning(false);
+    time_.reset();
+    initialEnergy_.reset();
+    const std::lock_guard<std::mutex> hold(lock_);
+    shown_ = StatusFigures{};
+    controls_.publish(shown_);
+}
+
+void Classroom::startRecording() {
+    const std::string path = controls_.freshPath("csv");
+    record_.open(path, std::ios::binary | std::ios::trunc);
+    if (!record_) {
+        controls_.endRecording();
+        controls_.notify("Recording failed: cannot create " + path + ": " + std::strerror(errno));
+        record_.clear();
+        return;
+    }
+    recordName_ = fileName(path);
+    recordRows_ = 0;
+    recordTicks_ = 0;
+    writeStateHeader(record_);
+    recordRows();
+    if (!record_.is_open()) return;
+    record_.flush();  // the first rows are on disk at once, paused or not
+    controls_.notify("Recording to " + recordName_);
+}
+
+void Classroom::recordRows() {
+    writeStateRows(model_, record_);
+    recordRows_ += walkBound(model_);
+    controls_.setRecording(recordName_, recordRows_);
+    if (!record_) stopRecording("the file could not be written");
+}
+
+void Classroom::stopRecording(const char* why) {
+    record_.flush();
+    const bool written = static_cast<bool>(record_);
+    record_.close();
+    record_.clear();
+    controls_.endRecording();
+    const std::string rows = recordName_ + ", " + std::to_string(recordRows_) + " rows";
+    if (!written) {
+        controls_.notify("Recording failed, the file could not be written: " + rows);
+    } else if (why) {
+        controls_.notify(std::string("Recording ended, ") + why + ": " + rows);
+    }
+}
+
+void Classroom::beforeTick() {
+    bool held = false;
+    for (;;) {
+        if (controls_.recordWanted() && !record_.is_open()) startRecording();
+        if (!controls_.paused() || controls_.takeStep()) break;
+        if (!held) {
+            // The strip shows where the pause holds, and a recording is on disk.
+            held = true;
+            if (record_.is_open()) record_.flush();
+            rate_.reset();
+            takeCopy(latest_);
+            latestSummed_ = true;
+            publishProgress(latest_.tickCount, time_, latest_.scale);
+            summarise(latest_);
+        }
+        platform_.whilePaused();
+    }
+    if (held) {
+        rateTicks_ = 0;
+        rateSince_ = Clock::now();
+        nextTick_ = rateSince_;  // a cap counts from here, never racing to catch up
+    }
+}
+
+void Classroom::afterTick() {
+    if (time_) {
+        const std::optional<double> tau = tickSeconds(model_.state.scale);
+        if (tau) *time_ += *tau;
+        else time_.reset();
+    }
+    if (record_.is_open() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
+    const Platform::StatusRefresh refresh = platform_.statusRefresh();
+    if (refresh == Platform::StatusRefresh::everyTick) {
+        takeCopy(latest_);
+        latestSummed_ = false;
+    }
+
+    ++rateTicks_;
+    const auto now = Clock::now();
+    if (now < nextRefresh_) return;
+    nextRefresh_ = now + refreshInterval;
+    const std::chrono::duration<double> span = now - rateSince_;
+    if (span.count() > 0) rate_ = rateTicks_ / span.count();
+    rateTicks_ = 0;
+    rateSince_ = now;
+    if (record_.is_open()) record_.flush();
+    publishProgress(model_.state.tickCount, time_, model_.state.scale);
+    if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
+
+    // The sums of a copy, on the summing thread, if it is free.
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (busy_ || jobWaiting_) return;
+        takeCopy(job_);
+        jobWaiting_ = true;
+        if (!thread_.joinable()) thread_ = std::thread([this] { worker(); });
+    }
+    wake_.notify_one();
+}
+
+void Classroom::worker() {
+    Copy copy;
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+        wake_.wait(hold, [this] { return stop_ || jobWaiting_; });
+        if (stop_) return;
+        std::swap(copy, job_);
+        jobWaiting_ = false;
+        busy_ = true;
+        hold.unlock();
+        summarise(copy);
+        hold.lock();
+        busy_ = false;
+    }
+}
+
+void Classroom::keepToCap() {
+    const double cap = controls_.cap();
+    const auto now = Clock::now();
+    if (cap <= 0) {
+        nextTick_ = now;
+        return;
+    }
+    nextTick_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
+    if (nextTick_ < now) nextTick_ = now;  // never race to catch up after a pause or a question
+    platform_.idleUntil(nextTick_);
+}
+
+StripText Classroom::stripText() const {
+    if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
+        latestSummed_ = true;
+        publishProgress(latest_.tickCount, latest_.time, latest_.scale);
+        summarise(latest_);
+    }
+    return controls_.stripText();
+}
+
+std::optional<FollowedBody> Classroom::followedBody() const {
+    if (!controls_.simulationRunning()) return std::nullopt;
+    const std::size_t c = selectBody(model_.state.currentBody, walkBound(model_));
+    if (c == 0) return std::nullopt;
+    const BodyTable& b = model_.bodies;
+    FollowedBody body{b.x[c - 1], b.y[c - 1], b.radius[c - 1], std::nullopt};
+    const float scale = model_.state.scale;
+    const double distance = std::hypot(static_cast<double>(body.x) - 320.0, static_cast<double>(body.y) - 240.0);
+    if (tickSeconds(scale) && std::isfinite(distance)) body.distanceMetres = distance / scale;
+    return body;
+}
+
+}  // namespace vantorel

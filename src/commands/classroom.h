@@ -1,0 +1,122 @@
+#pragma once
+// The simulation's side of the classroom controls (platform/controls.h): holding
+// while paused and stepping one tick at a time, the tick-rate cap, recording the state
+// CSV, and the figures of the status strip: the physical time simulated and the
+// conservation sums, from a copy of the state taken between ticks.
+//
+// The sums take a pass over all pairs, as long as a tick's gravity, so in the window
+// they are worked out a few times a second on a thread of their own and never hold up
+// the tick loop. A script that writes the strip gets it exact: a copy after every tick
+// (cheap beside a tick), summed when the strip is asked for.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "model/model.h"
+#include "controls/controls.h"
+#include "platform/platform.h"
+#include "lab/conservation.h"
+
+namespace vantorel {
+
+class Classroom {
+public:
+    Classroom(Model& model, Platform& platform, Controls& controls);
+    ~Classroom();
+    Classroom(const Classroom&) = delete;
+    Classroom& operator=(const Classroom&) = delete;
+
+    // Entering the simulation, once its scale prompt is done: the clock starts at 0
+    // and the energy at this moment is E0 of the drift.
+    void enter();
+    // After a Reset has brought the starting state back and re-zoomed: time and E0
+    // start again.
+    void reset();
+    // The restart that leaves the simulation: a recording ends, the strip says so.
+    void leave();
+
+    // Between ticks, before the next begins: starts a recording that was asked for and
+    // holds while the simulation is paused, until it resumes or a step is granted.
+    void beforeTick();
+    // After a completed tick: the physical time, a recorded row, the strip's figures.
+    void afterTick();
+    // Lets time pass so the ticks keep to the cap.
+    void keepToCap();
+
+    // The strip as it stands: for a script, exact at the last tick.
+    StripText stripText() const;
+    std::optional<FollowedBody> followedBody() const;
+
+    // Physical seconds since entering or the last Reset; absent once a tick had no
+    // meaningful length (a scale that is not positive).
+    std::optional<double> time() const { return time_; }
+
+private:
+    // The state between two ticks, as the strip's sums need it.
+    struct Copy {
+        BodyTable bodies;  // bodies 1..count
+        std::size_t count = 0;
+        float scale = 0;
+        float G = 0;
+        float tickCount = 0;
+        std::optional<double> time;
+        std::optional<double> initialEnergy;
+        std::uint64_t serial = 0;  // later copies have larger numbers
+    };
+    void startClock();
+    void startRecording();
+    void stopRecording(const char* why);
+    void recordRows();
+    void publishProgress(double tickCount, std::optional<double> time, float scale) const;
+    void takeCopy(Copy& into);
+    void summarise(const Copy& copy) const;
+    void show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const;
+    void worker();
+
+    Model& model_;
+    Platform& platform_;
+    Controls& controls_;
+
+    std::optional<double> time_;
+    std::optional<double> initialEnergy_;
+    std::uint64_t copies_ = 0;
+
+    // Recording.
+    std::ofstream record_;
+    std::string recordName_;
+    std::uint64_t recordRows_ = 0;
+    std::uint64_t recordTicks_ = 0;
+
+    // Pace and refresh.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point nextTick_{};
+    Clock::time_point nextRefresh_{};
+    Clock::time_point rateSince_{};
+    std::uint64_t rateTicks_ = 0;
+    std::optional<double> rate_;
+
+    // Exact copy for a script, summed on demand.
+    Copy latest_;
+    mutable bool latestSummed_ = true;
+
+    // The thread that sums copies for the window; lock_ also guards shown_.
+    // Asking for the strip sums a copy the simulation keeps: nothing it sees changes.
+    mutable std::mutex lock_;
+    mutable StatusFigures shown_;
+    mutable std::uint64_t summarised_ = 0;  // serial of the copy the shown sums come from
+    std::condition_variable wake_;
+    Copy job_;
+    bool jobWaiting_ = false;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::optional<double> jobInitialEnergy_;
+    std::thread thread_;
+};
+
+}  // namespace vantorel

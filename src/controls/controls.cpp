@@ -1,0 +1,275 @@
+#include "controls/controls.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/framebuffer.h"
+#include "platform/png_image.h"
+
+namespace vantorel {
+
+const std::array<ActionInfo, 10> actions{{
+    {Action::help, "help", 1, "this key reference"},
+    {Action::screenshot, "screenshot", 2, "screenshot (PNG)"},
+    {Action::pause, "pause", 3, "pause / resume"},
+    {Action::step, "step", 4, "one tick while paused"},
+    {Action::slower, "slower", 5, "slower (tick-rate cap)"},
+    {Action::faster, "faster", 6, "faster"},
+    {Action::status, "status", 7, "status strip on / off"},
+    {Action::record, "record", 8, "record the state CSV"},
+    {Action::mark, "mark", 9, "mark the followed body"},
+    {Action::fullScreen, "full-screen", 11, "full screen"},
+}};
+
+namespace {
+
+// How long a notice stays in the strip.
+constexpr auto noticeTime = std::chrono::seconds(4);
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string capWords(double cap) {
+    if (cap <= 0) return "no cap";
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%g ticks/s", cap);
+    return buffer;
+}
+
+}  // namespace
+
+const ActionInfo& actionInfo(Action action) {
+    for (const ActionInfo& info : actions) {
+        if (info.action == action) return info;
+    }
+    return actions[0];  // not reached: every action is in the table
+}
+
+std::optional<Action> actionByName(std::string_view name) {
+    for (const ActionInfo& info : actions) {
+        if (name == info.name) return info.action;
+    }
+    return std::nullopt;
+}
+
+std::optional<Action> functionKeyAction(int n) {
+    for (const ActionInfo& info : actions) {
+        if (info.functionKey == n) return info.action;
+    }
+    return std::nullopt;
+}
+
+std::optional<Action> actionByKeyName(std::string_view keyName) {
+    if (keyName.size() < 2 || keyName.size() > 3 || (keyName[0] != 'f' && keyName[0] != 'F')) return std::nullopt;
+    int n = 0;
+    for (const char c : keyName.substr(1)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    if (keyName[1] == '0') return std::nullopt;
+    return functionKeyAction(n);
+}
+
+double slowerCap(double cap) {
+    if (cap <= 0) return capLadder.back();
+    for (auto rung = capLadder.rbegin(); rung != capLadder.rend(); ++rung) {
+        if (*rung < cap) return *rung;
+    }
+    return cap;  // already at or below the slowest rung
+}
+
+double fasterCap(double cap) {
+    if (cap <= 0) return 0;
+    for (const double rung : capLadder) {
+        if (rung > cap) return rung;
+    }
+    return 0;
+}
+
+Controls::Controls(const Framebuffer& screen, ControlSettings settings)
+    : screen_(screen), settings_(std::move(settings)) {
+    cap_ = settings_.ticksPerSecond > 0 ? settings_.ticksPerSecond : 0;
+    statusShown_ = settings_.statusShown;
+    if (settings_.recordEvery == 0) settings_.recordEvery = 1;
+    if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
+}
+
+void Controls::notify(std::string text) {
+    notice_ = std::move(text);
+    noticeUntil_ = Clock::now() + noticeTime;
+}
+
+bool Controls::needSimulation(Action action) {
+    if (simulation_) return true;
+    std::string what = actionInfo(action).name;
+    what[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(what[0])));
+    notify(what + ": no simulation is running");
+    return false;
+}
+
+void Controls::perform(Action action) {
+    switch (action) {
+        case Action::help:
+            helpShown_ = !helpShown_;
+            break;
+        case Action::screenshot:
+            screenshot();
+            break;
+        case Action::pause:
+            if (!needSimulation(action)) break;
+            paused_ = !paused_;
+            steps_ = 0;
+            notify(paused_ ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
+                           : std::string("Running"));
+            break;
+        case Action::step:
+            if (!needSimulation(action)) break;
+            if (!paused_) {
+                notify("Step: pause first (" + binding(Action::pause) + "), then " + binding(Action::step) +
+                       " runs one tick");
+                break;
+            }
+            ++steps_;
+            break;
+        case Action::slower:
+        case Action::faster: {
+            const double next = action == Action::slower ? slowerCap(cap_) : fasterCap(cap_);
+            if (next == cap_) {
+                notify(action == Action::slower ? "Already the slowest: " + capWords(cap_)
+                                                : std::string("Already as fast as it goes: no cap"));
+            } else {
+                cap_ = next;
+                notify("Tick rate: " + capWords(cap_));
+            }
+            break;
+        }
+        case Action::status:
+            statusShown_ = !statusShown_;
+            break;
+        case Action::record:
+            if (!needSimulation(action)) break;
+            if (recordWanted_) {
+                recordWanted_ = false;
+                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");
+            } else {
+                recordWanted_ = true;
+                notify("Recording starts with the next tick");
+            }
+            break;
+        case Action::mark:
+            if (!needSimulation(action)) break;
+            markShown_ = !markShown_;
+            break;
+        case Action::fullScreen:
+            if (!fullScreenPossible_) {
+                notify("Full screen: only in the window");
+                break;
+            }
+            fullScreen_ = !fullScreen_;
+            break;
+    }
+    if (listener_) listener_(action);
+}
+
+void Controls::setSimulationRunning(bool running) {
+    simulation_ = running;
+    if (!running) {
+        paused_ = false;
+        steps_ = 0;
+        markShown_ = false;
+    }
+}
+
+bool Controls::takeStep() {
+    if (!paused_ || steps_ == 0) return false;
+    --steps_;
+    return true;
+}
+
+void Controls::setRecording(const std::string& file, std::uint64_t rows) {
+    recordFile_ = file;
+    recordRows_ = rows;
+}
+
+void Controls::endRecording() { recordWanted_ = false; }
+
+void Controls::publish(const StatusFigures& figures) {
+    const std::lock_guard<std::mutex> hold(figuresLock_);
+    figures_ = figures;
+}
+
+StripText Controls::stripText() const {
+    StripState state;
+    state.paused = paused_;
+    state.cap = cap_;
+    state.recording = recordWanted_ && !recordFile_.empty();
+    state.recordFile = recordFile_;
+    state.recordRows = recordRows_;
+    if (Clock::now() < noticeUntil_) state.notice = notice_;
+    const std::pair<Action, const char*> hints[] = {
+        {Action::help, "keys"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
+        {Action::slower, "slower"}, {Action::faster, "faster"},        {Action::status, "strip"},
+        {Action::record, "record"},
+    };
+    for (const auto& [action, word] : hints) {
+        if (!state.keys.empty()) state.keys += "  ";
+        state.keys += binding(action) + " " + word;
+    }
+    StatusFigures figures;
+    {
+        const std::lock_guard<std::mutex> hold(figuresLock_);
+        figures = figures_;
+    }
+    figures.simulation = figures.simulation && simulation_;
+    return formatStrip(figures, state);
+}
+
+std::string Controls::binding(Action action) const {
+    if (bindingName_) return bindingName_(action);
+    std::string key = std::to_string(actionInfo(action).functionKey);
+    key.insert(key.begin(), 'F');  // (GCC 12 warns wrongly about "F" + text)
+    return key;
+}
+
+StatusFigures Controls::figures() const {
+    const std::lock_guard<std::mutex> hold(figuresLock_);
+    return figures_;
+}
+
+std::string Controls::freshPath(std::string_view extension) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string directory = settings_.shotsDirectory;
+    if (directory.back() != '/') directory += '/';
+    for (;;) {
+        char name[96];
+        std::snprintf(name, sizeof name, "vantorel-%s.%03d-%llu.", stamp, static_cast<int>(millis),
+                      static_cast<unsigned long long>(++shots_));
+        const std::string path = directory + name + std::string(extension);
+        // Another program (or another run in the same millisecond) may have taken it.
+        if (!exists(path)) return path;
+    }
+}
+
+void Controls::screenshot() {
+    const std::string path = freshPath("png");
+    if (const Result<> written = writePng(screen_, path); written.ok) {
+        const auto slash = path.rfind('/');
+        notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
+    } else {
+        notify("Screenshot failed: " + written.reason);
+    }
+}
+
+}  // namespace vantorel

@@ -1,0 +1,147 @@
+#pragma once
+// Classroom controls: the named actions a teacher uses around the running program:
+// pause, one more tick, slower, faster, the status strip, recording the state, a
+// screenshot, the key reference, the mark on the followed body and full screen.
+//
+// They are not keys the program reads. Every backend catches them before its key
+// queue and calls Controls::perform, bound as suits the backend:
+//   - the window: function keys F1 to F9 and F11 (functionKeyAction);
+//   - the headless script: `key f1` ... `key f9`, `key f11` (actionByKeyName);
+//   - a web page: buttons and the keys a browser leaves to the page (actionByName,
+//     and the `actions` table for the labels).
+// Nothing here changes the physics: the simulation reads the controls between ticks
+// (paused, steps, the cap, recording) and the presenters read what to show (strip,
+// key reference, mark, full screen). Where an action makes no sense at the moment (no
+// simulation running), it does nothing and says so in the strip's notice.
+//
+// One Controls object belongs to the running program. Everything is called on the
+// program's own thread, except publish(), which any thread may call.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "controls/status_strip.h"
+
+namespace vantorel {
+
+class Framebuffer;
+
+enum class Action { help, screenshot, pause, step, slower, faster, status, record, mark, fullScreen };
+
+struct ActionInfo {
+    Action action;
+    const char* name;       // "pause": for scripts, page buttons and messages
+    int functionKey;        // 3 for F3
+    const char* label;      // "pause / resume": the key reference's words
+};
+
+// Every action, in function-key order.
+extern const std::array<ActionInfo, 10> actions;
+
+const ActionInfo& actionInfo(Action action);
+std::optional<Action> actionByName(std::string_view name);
+// The action on function key Fn of the window, if any (F10 and F12 have none).
+std::optional<Action> functionKeyAction(int n);
+// "f3" (either case) as a script names it.
+std::optional<Action> actionByKeyName(std::string_view keyName);
+
+// The tick-rate caps F5 and F6 step through, in ticks per second; 0 is no cap.
+inline constexpr std::array<double, 10> capLadder{1, 2, 5, 10, 20, 50, 100, 200, 500, 1000};
+// The next cap down (F5) and up (F6) from `cap` (0: unlimited); a cap off the ladder,
+// as --tps may set, goes to its neighbour on the ladder. The slowest stays where it is;
+// one step up from the fastest rung is no cap.
+double slowerCap(double cap);
+double fasterCap(double cap);
+
+struct ControlSettings {
+    double ticksPerSecond = 0;          // the cap at start (--tps); 0: as fast as possible
+    bool statusShown = true;            // false with --no-status
+    std::string shotsDirectory = ".";   // where screenshots and recordings go (--shots)
+    std::uint64_t recordEvery = 1;      // ticks between recorded states (--record-every)
+};
+
+class Controls {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    Controls(const Framebuffer& screen, ControlSettings settings);
+
+    // What a function key, a page button or a script line does.
+    void perform(Action action);
+
+    // --- For the simulation.
+    // From entering the simulation until the restart that leaves it.
+    void setSimulationRunning(bool running);
+    bool simulationRunning() const { return simulation_; }
+    bool paused() const { return paused_; }
+    // While paused: true once for every step asked for (F4), false otherwise.
+    bool takeStep();
+    bool stepWaiting() const { return paused_ && steps_ > 0; }
+    double cap() const { return cap_; }
+    std::uint64_t recordEvery() const { return settings_.recordEvery; }
+    // F8 turns the wish on and off; the simulation opens the file between ticks.
+    bool recordWanted() const { return recordWanted_; }
+    void setRecording(const std::string& file, std::uint64_t rows);
+    // Recording ended (stopped, failed, or the simulation left): the wish goes too.
+    void endRecording();
+    // Called on the program's thread right after an action was performed, so the
+    // simulation can react at once (a recording that stops is closed there and then).
+    void onPerformed(std::function<void(Action)> listener) { listener_ = std::move(listener); }
+    // The latest figures for the strip; may be called from any thread.
+    void publish(const StatusFigures& figures);
+
+    // --- For the presenters.
+    bool statusShown() const { return statusShown_; }
+    bool helpShown() const { return helpShown_; }
+    bool markShown() const { return markShown_; }
+    bool fullScreen() const { return fullScreen_; }
+    // A window backend that can go full screen says so; without one F11 only explains.
+    void allowFullScreen() { fullScreenPossible_ = true; }
+    StripText stripText() const;
+    StatusFigures figures() const;
+    // A short notice shown in the strip for a few seconds.
+    void notify(std::string text);
+    // How the backend names the key or button of an action in notices and the strip:
+    // "F3" unless it says otherwise (a page whose F3 is the browser's names its own).
+    void nameBindings(std::function<std::string(Action)> name) { bindingName_ = std::move(name); }
+    std::string binding(Action action) const;
+
+    // A path in the shots directory that names no file yet:
+    // vantorel-YYYYMMDD-HHMMSS.mmm-N.EXT, local time, N counting up in this run.
+    std::string freshPath(std::string_view extension);
+
+private:
+    void screenshot();
+    bool needSimulation(Action action);
+
+    const Framebuffer& screen_;
+    ControlSettings settings_;
+    bool simulation_ = false;
+    bool paused_ = false;
+    std::uint64_t steps_ = 0;
+    double cap_ = 0;
+    bool statusShown_ = true;
+    bool helpShown_ = false;
+    bool markShown_ = false;
+    bool fullScreen_ = false;
+    bool fullScreenPossible_ = false;
+    bool recordWanted_ = false;
+    std::string recordFile_;
+    std::uint64_t recordRows_ = 0;
+    std::string notice_;
+    Clock::time_point noticeUntil_{};
+    std::uint64_t shots_ = 0;
+    std::function<void(Action)> listener_;
+    std::function<std::string(Action)> bindingName_;
+
+    mutable std::mutex figuresLock_;
+    StatusFigures figures_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,81 @@
+#pragma once
+// The picture a window presents: the 640 x 480 screen exactly as the framebuffer holds
+// it, the status strip under it, and the overlays drawn over a copy of the screen:
+// the classroom key reference, the blinking text cursor at a question, and the mark
+// on the followed body. Nothing here is ever drawn into the framebuffer, so
+// screenshots and scripts see the program's own pixels only.
+//
+// Pixels are indices into presentPalette: the 16 PC colours, then colours of the
+// overlays' own, which the program can never draw.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/platform.h"
+#include "controls/status_strip.h"
+
+namespace vantorel {
+
+inline constexpr std::uint8_t markColour = 16;       // the ring and the arrow: orange
+inline constexpr std::uint8_t stripBackground = 17;  // the strip's ground: dark slate
+inline constexpr std::uint8_t helpBackground = 18;   // the key reference's box: dark blue
+inline constexpr std::uint8_t overlayText = 19;      // text of the strip and the reference: white
+extern const std::array<std::uint32_t, 20> presentPalette;  // 0xRRGGBB
+
+struct Overlays {
+    bool help = false;
+    // The console cell the next typed character goes to, when the cursor shows.
+    struct Cell {
+        int column = 0;
+        int row = 0;
+        bool operator==(const Cell&) const = default;
+    };
+    std::optional<Cell> cursor;
+    std::optional<FollowedBody> mark;
+    std::optional<StripText> strip;  // absent: no strip, the frame is 640 x 480
+
+    bool operator==(const Overlays&) const = default;
+};
+
+class Frame {
+public:
+    int width() const { return screenWidth; }
+    int height() const { return height_; }
+    std::uint8_t pixel(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * screenWidth + x]; }
+    const std::uint8_t* row(int y) const { return &pixels_[static_cast<std::size_t>(y) * screenWidth]; }
+
+    void compose(const Framebuffer& screen, const Overlays& overlays);
+
+private:
+    void set(int x, int y, std::uint8_t colour);
+    void fill(int x0, int y0, int x1, int y1, std::uint8_t colour);  // inclusive, clipped
+    void text(int x, int y, const std::string& s, std::uint8_t colour, std::optional<std::uint8_t> ground);
+    void line(int x0, int y0, int x1, int y1, std::uint8_t colour);
+    void ring(int cx, int cy, int r, std::uint8_t colour);
+    void drawStrip(const StripText& strip);
+    void drawHelp();
+    void drawMark(const FollowedBody& body);
+
+    int height_ = screenHeight;
+    std::vector<std::uint8_t> pixels_;
+};
+
+// Where the next typed character goes: a full row continues on the next one.
+Overlays::Cell cursorCell(int column, int row);
+
+// The cursor of a question blinks: shown for the first half of each period, and
+// always right after a key was typed (when `sinceKey` is below half a period).
+bool cursorShown(double secondsSinceKey);
+
+// Full-screen layout: the largest whole factor at which `content` fits `display`, and
+// the offset that centres it (the rest is black bars). At least 1.
+struct Placement {
+    int factor = 1;
+    int x = 0, y = 0;
+};
+Placement placeWhole(int contentWidth, int contentHeight, int displayWidth, int displayHeight);
+
+}  // namespace vantorel

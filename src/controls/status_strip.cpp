@@ -1,0 +1,86 @@
+#include "controls/status_strip.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace vantorel {
+
+namespace {
+
+std::string printed(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+bool usable(std::optional<double> value) { return value && std::isfinite(*value); }
+
+std::string capText(double cap) {
+    if (cap <= 0) return "no cap";
+    return "cap " + printed(cap < 10 && cap != std::floor(cap) ? "%.2g" : "%.0f", cap) + "/s";
+}
+
+// Seconds, and for long spans the same in hours, days or years.
+std::string timeText(std::optional<double> seconds) {
+    if (!usable(seconds)) return "t n/a";
+    std::string text = "t " + stripNumber(seconds) + " s";
+    const double s = std::fabs(*seconds);
+    constexpr double hour = 3600, day = 86400, year = 365.25 * day;
+    if (s >= year) text += printed(" (%.2f y)", *seconds / year);
+    else if (s >= day) text += printed(" (%.2f d)", *seconds / day);
+    else if (s >= hour) text += printed(" (%.2f h)", *seconds / hour);
+    return text;
+}
+
+std::string clip(std::string text) {
+    if (text.size() > stripColumns) text.resize(stripColumns);
+    return text;
+}
+
+}  // namespace
+
+std::string stripNumber(std::optional<double> value) {
+    if (!usable(value)) return "n/a";
+    return printed("%.3E", *value);
+}
+
+StripText formatStrip(const StatusFigures& f, const StripState& s) {
+    StripText rows;
+    if (!f.simulation) {
+        rows[0] = "no simulation running  " + capText(s.cap);
+        rows[1] = s.keys;
+    } else {
+        std::string first = "tick " + printed("%.0f", f.tickCount);
+        first += s.paused ? "  paused" : "  running";
+        if (usable(f.ticksPerSecond)) {
+            first += "  " + printed(*f.ticksPerSecond < 10 ? "%.1f" : "%.0f", *f.ticksPerSecond) + "/s";
+        }
+        first += "  " + capText(s.cap) + "  " + timeText(f.time);
+        if (f.leftOut > 0) first += "  " + std::to_string(f.leftOut) + " left out";
+        rows[0] = first;
+
+        std::string second = "E " + stripNumber(f.energy) + " J";
+        second += "  dE/E0 " + (usable(f.drift) ? printed("%+.2E", *f.drift) : std::string("n/a"));
+        second += "  p " + stripNumber(f.momentum) + " kg m/s";
+        second += "  L " + stripNumber(f.angularMomentum);
+        if (usable(f.angularMomentum)) {
+            second += " kg m2/s";
+            if (*f.angularMomentum > 0) second += " cw";
+            else if (*f.angularMomentum < 0) second += " ccw";
+        }
+        rows[1] = second;
+    }
+
+    std::string third = "|- 100 px -| = " + (f.simulation ? stripNumber(f.metresPer100Pixels) : std::string("n/a"));
+    if (f.simulation && usable(f.metresPer100Pixels)) third += " m";
+    std::string message = s.notice;
+    if (message.empty() && s.recording) {
+        message = "REC " + s.recordFile + " " + std::to_string(s.recordRows) + " rows";
+    }
+    if (!message.empty()) third += "  " + message;
+    rows[2] = third;
+    for (auto& row : rows) row = clip(std::move(row));
+    return rows;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,135 @@
+#include "entry/batch.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "commands/save_load.h"
+#include "console/number_format.h"
+#include "lab/comparison.h"
+#include "lab/conservation.h"
+#include "kernel/kernel.h"
+#include "lab/lab_csv.h"
+#include "kernel/tick.h"
+
+namespace vantorel {
+
+Result<BatchAnswers> checkBatchRun(const BatchRun& run) {
+    const TextConversion centre = convertTextAnswer(run.centreAnswer);
+    if (!centre.accepted) return failure("--centre: \"" + run.centreAnswer + "\" is not an answer the question takes");
+    const NumberConversion zoom = convertNumberAnswer(run.zoomAnswer);
+    if (zoom.status != ConversionStatus::accepted) {
+        return failure("--zoom: \"" + run.zoomAnswer + "\" is not a number the zoom prompt takes");
+    }
+    if (zoom.value < 0) return failure("--zoom: the factor must not be negative");
+    if (run.every == 0) return failure("--every must be at least 1");
+    return BatchAnswers{centre.text, zoom.value};
+}
+
+Result<> runBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model,
+                  BatchReport* report) {
+    Result<> prepared = prepareBatch(files, run, answers, model);
+    if (prepared.ok) runBatchTicks(run, model, report);
+    return prepared;
+}
+
+Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers& answers, Model& model) {
+    Result<LoadedSystem> loaded =
+        run.systemFile == "-" ? loadSystemFromStandardInput(files) : loadSystemFile(files, run.systemFile);
+    if (!loaded.ok) return failure(run.systemFile + ": " + loaded.reason);
+
+    model.clearAll();
+    model.setStartValues();
+    adoptLoadedSystem(model, std::move(loaded.value), run.systemFile);
+    model.state.currentBody = 1;
+    // What "E" does with these answers: the follow box, then the scale prompt's zoom.
+    setUpViewBox(model.state, answers.centre.c_str());
+    applyZoom(model, answers.zoom);
+    return Done{};
+}
+
+namespace {
+
+// The one-line report on the progress stream, "\rtick T of N", at most once a second.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream* out, std::uint64_t total) : out_(out), total_(total), last_(Clock::now()) {}
+
+    void tick(std::uint64_t t) {
+        if (!out_ || (t & 63) != 0) return;
+        const auto now = Clock::now();
+        if (now - last_ < std::chrono::seconds(1)) return;
+        last_ = now;
+        shown_ = true;
+        *out_ << "\rtick " << t << " of " << total_ << std::flush;
+    }
+
+    void finish() {
+        if (shown_) *out_ << "\rtick " << total_ << " of " << total_ << "\n";
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::ostream* out_;
+    std::uint64_t total_;
+    Clock::time_point last_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+unsigned energyWorkers(const Model& model, unsigned threads) {
+    constexpr std::size_t manyBodies = 2048;
+    if (walkLength(model.bodyCount) < manyBodies) return 1;
+    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return threads == 0 ? cores : std::min(threads, cores);
+}
+
+void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
+    LabRecorder recorder(
+        LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts, .every = run.every,
+                   .workers = energyWorkers(model, run.threads), .drift = report != nullptr},
+        model);
+    recorder.start();
+    NoScreenHooks hooks;
+    TickPlan plan(run.threads);
+    ProgressLine progress(run.progress, run.ticks);
+    for (std::uint64_t t = 1; t <= run.ticks; ++t) {
+        runTick(model, hooks, plan);
+        recorder.afterTick(t);
+        progress.tick(t);
+    }
+    progress.finish();
+    if (report) *report = {run.ticks, walkBound(model), recorder.drift()};
+}
+
+void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out) {
+    LabRecorder(LabOutputs{.si = run.si, .shifts = run.shifts}, model).writeFinalState(out);
+}
+
+Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model) {
+    if (!tickSeconds(model.state.scale)) return failure("the zoom leaves a scale with no time step");
+    Comparison comparison(model);
+    if (out) {
+        Comparison::writeHeader(*out);
+        comparison.writeRows(*out);
+    }
+    ProgressLine progress(run.progress, run.ticks);
+    for (std::uint64_t t = 1; t <= run.ticks; ++t) {
+        comparison.advanceTick();
+        if (out && t % run.every == 0) comparison.writeRows(*out);
+        progress.tick(t);
+    }
+    progress.finish();
+    return comparison.summary();
+}
+
+std::string batchSummary(const BatchReport& report) {
+    char drift[32] = "n/a";
+    if (report.drift) std::snprintf(drift, sizeof drift, "%.6g", *report.drift + 0.0);
+    return std::to_string(report.ticks) + (report.ticks == 1 ? " tick, " : " ticks, ") +
+           std::to_string(report.bodies) + (report.bodies == 1 ? " body" : " bodies") + ", energy drift " + drift;
+}
+
+}  // namespace vantorel

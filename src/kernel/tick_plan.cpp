@@ -1,0 +1,227 @@
+#include "kernel/tick_plan.h"
+
+#include <algorithm>
+#include <thread>
+
+#ifdef _OPENMP
+#include <omp.h>
+#endif
+
+#include "kernel/kernel.h"
+#include "kernel/kernel_detail.h"
+#include "kernel/work_team.h"
+
+namespace vantorel {
+
+namespace {
+
+// Tasks a thread takes at a time.
+constexpr std::size_t tasksPerChunk = 4;
+// Bodies whose positions a thread makes at a time.
+constexpr std::size_t bodiesPerBlock = 2048;
+
+}  // namespace
+
+unsigned availableCores() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    const int cores = 1;  // the page's one thread
+#elif defined(_OPENMP)
+    const int cores = omp_get_num_procs();
+#else
+    const auto cores = static_cast<int>(std::thread::hardware_concurrency());
+#endif
+    return cores > 0 ? static_cast<unsigned>(cores) : 1u;
+}
+
+TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread)
+    : waveFloats_(waveFloats), pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread) {
+    setThreads(threads);
+}
+
+void TickPlan::setThreads(unsigned threads) {
+    const unsigned wanted = threads == 0 ? availableCores() : threads;
+    if (wanted != threads_) team_.reset();
+    threads_ = wanted;
+}
+
+TickPlan::~TickPlan() = default;
+TickPlan::TickPlan(TickPlan&&) noexcept = default;
+TickPlan& TickPlan::operator=(TickPlan&&) noexcept = default;
+
+WorkTeam& TickPlan::team() {
+    if (!team_) team_ = std::make_unique<WorkTeam>(threads_ - 1);
+    return *team_;
+}
+
+unsigned TickPlan::threadsFor(std::size_t pairs) const {
+    const std::size_t useful = pairs / pairsPerThread_;
+    return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, threads_));
+}
+
+void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {
+    first_ = first;
+    const std::size_t steps = last >= first ? last - first + 1 : 0;
+    shifts_.assign(steps, 0);
+    results_.assign(steps, PassResult{});
+    if (steps == 0) return;
+    schedule(model, first, last);
+    const std::size_t bound = walkBound(model);
+    const float* baseX = model.bodies.x.data();
+    const float* baseY = model.bodies.y.data();
+    for (std::size_t r0 = 0; r0 < runs_.size();) {
+        const std::size_t r1 = waveEnd(r0, bound);
+        runWave(model, r0, r1, last, baseX, baseY);
+        r0 = r1;
+    }
+}
+
+void TickPlan::prepareTargets(const Model& model) {
+    const std::size_t n = walkBound(model);
+    targetX_.resize(n);
+    targetY_.resize(n);
+    const BodyTable& b = model.bodies;
+    const TargetJob job{b.x.data(), b.y.data(), b.speed.data(), b.heading.data(), targetX_.data(), targetY_.data()};
+    computeTargets(kernel::Constants::of(model.state.PI, model.state.G, model.state.scale), job, n);
+}
+
+// The shifts of every step, as followCheck will make them, and the runs between them.
+void TickPlan::schedule(const Model& model, std::size_t first, std::size_t last) {
+    const std::size_t bound = walkBound(model);
+    const std::size_t length = model.bodies.length();
+    const std::size_t c = selectBody(model.state.currentBody, bound);
+    float cx = c ? model.bodies.x[c - 1] : 0.0f;
+    float cy = c ? model.bodies.y[c - 1] : 0.0f;
+    shiftList_.clear();
+    runs_.clear();
+    for (std::size_t step = first; step <= last; ++step) {
+        FollowShifts s;
+        // A step of a body the table does not hold makes no view check.
+        if (c != 0 && step <= length) s = followShifts(model.state.viewBox, cx, cy);
+        shifts_[step - first] = s.count;
+        if (step == first || s.count > 0) {
+            Run run{};
+            run.firstStep = step;
+            run.shiftBegin = shiftList_.size();
+            run.shiftEnd = run.shiftBegin + static_cast<std::size_t>(s.count);
+            for (int k = 0; k < s.count; ++k) (s.axis[k] == Axis::x ? run.movesX : run.movesY) = true;
+            runs_.push_back(run);
+        }
+        for (int k = 0; k < s.count; ++k) shiftList_.push_back(Shift{s.axis[k], s.amount[k]});
+    }
+}
+
+// Runs from r0 on whose made positions fit in one wave; at least one.
+std::size_t TickPlan::waveEnd(std::size_t r0, std::size_t bound) const {
+    std::size_t floats = 0;
+    std::size_t r = r0;
+    for (; r < runs_.size(); ++r) {
+        const std::size_t need = (runs_[r].movesX ? bound : 0) + (runs_[r].movesY ? bound : 0);
+        if (r > r0 && floats + need > waveFloats_) break;
+        floats += need;
+    }
+    return r;
+}
+
+void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
+                       const float*& baseY) {
+    const BodyTable& b = model.bodies;
+    const std::size_t bound = walkBound(model);
+    const std::size_t length = b.length();
+
+    // Positions of each run: its own arrays for an axis its shifts move, else the
+    // arrays of the run before.
+    std::size_t floats = 0;
+    for (std::size_t r = r0; r < r1; ++r) floats += (runs_[r].movesX ? bound : 0) + (runs_[r].movesY ? bound : 0);
+    if (arrays_.size() < floats) arrays_.resize(floats);
+    float* next = arrays_.data();
+    const float* prevX = baseX;
+    const float* prevY = baseY;
+    for (std::size_t r = r0; r < r1; ++r) {
+        Run& run = runs_[r];
+        run.ownX = run.ownY = nullptr;
+        if (run.movesX) run.ownX = next, next += bound;
+        if (run.movesY) run.ownY = next, next += bound;
+        run.positions = PassPositions{run.ownX ? run.ownX : prevX, run.ownY ? run.ownY : prevY};
+        prevX = run.positions.x;
+        prevY = run.positions.y;
+    }
+
+    tasks_.clear();
+    taskStep_.clear();
+    for (std::size_t r = r0; r < r1; ++r) {
+        const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].firstStep : last + 1;
+        for (std::size_t step = runs_[r].firstStep; step < end; ++step) {
+            if (step > length) continue;  // no step for a body the table does not hold
+            tasks_.push_back(PassTask{step, &runs_[r].positions, b.speed[step - 1], b.heading[step - 1]});
+            taskStep_.push_back(step);
+        }
+    }
+    taskResults_.resize(tasks_.size());
+
+    const PassSystem system{b.mass.data(), bound,
+                            kernel::Constants::of(model.state.PI, model.state.G, model.state.scale)};
+    const SimdPath path = activePath();
+    const float* const fromX = baseX;
+    const float* const fromY = baseY;
+    // The positions of bodies [begin, end) for every run of the wave, run after run,
+    // each shift a pass over the bodies (the order of one body's sums is that of the
+    // shifts, as in the view check).
+    auto make = [&](std::size_t begin, std::size_t end) {
+        const float* fromRunX = fromX;
+        const float* fromRunY = fromY;
+        for (std::size_t r = r0; r < r1; ++r) {
+            const Run& run = runs_[r];
+            bool firstX = true, firstY = true;
+            for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
+                const bool alongX = shiftList_[s].axis == Axis::x;
+                float* out = alongX ? run.ownX : run.ownY;
+                const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
+                (alongX ? firstX : firstY) = false;
+                const float amount = shiftList_[s].amount;
+                for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
+            }
+            fromRunX = run.positions.x;
+            fromRunY = run.positions.y;
+        }
+    };
+    const std::size_t chunks = (tasks_.size() + tasksPerChunk - 1) / tasksPerChunk;
+    auto pass = [&](std::size_t chunk) {
+        const std::size_t at = chunk * tasksPerChunk;
+        const std::size_t count = std::min(tasksPerChunk, tasks_.size() - at);
+        computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
+    };
+    const bool anyMade = floats > 0;
+
+    if (threadsFor(tasks_.size() * bound) <= 1) {
+        if (anyMade) make(0, bound);
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
+    } else {
+        WorkTeam& team = this->team();
+        if (anyMade) {
+            const std::size_t blocks = (bound + bodiesPerBlock - 1) / bodiesPerBlock;
+            team.run(blocks, [&](std::size_t block) {
+                make(block * bodiesPerBlock, std::min(bound, (block + 1) * bodiesPerBlock));
+            });
+        }
+        team.run(chunks, pass);
+    }
+
+    for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
+
+    // The next wave starts from this one's last positions, moved out of the arrays it
+    // will make its own in (its runs may go on sharing them).
+    if (r1 < runs_.size()) {
+        auto carry = [bound](const float* from, std::vector<float>& into) {
+            if (into.data() == from) return from;
+            into.assign(from, from + bound);
+            return static_cast<const float*>(into.data());
+        };
+        const float* x = runs_[r1 - 1].positions.x;
+        const float* y = runs_[r1 - 1].positions.y;
+        const bool xMade = x != model.bodies.x.data(), yMade = y != model.bodies.y.data();
+        baseX = xMade ? carry(x, carryX_) : x;
+        baseY = yMade ? carry(y, carryY_) : y;
+    }
+}
+
+}  // namespace vantorel

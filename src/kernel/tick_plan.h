@@ -1,0 +1,106 @@
+#pragma once
+// The gravity passes of a tick's body steps, worked out ahead and side by side, so
+// that the tick (sim/tick.h) only commits them body by body, in order, and ends with
+// the bits of the tick that computes each pass at its own body step.
+//
+// Between two body steps only the view check's shifts and the run-time menu change
+// the system. A pass reads the positions, the masses, the walk bound and its own
+// body's speed and heading, and writes only those two. Without a key the view check
+// depends on nothing but the current body's coordinates, which only the shifts
+// change, so a tick's whole schedule of shifts is known before any gravity: the body
+// steps fall into runs that see the same positions, each run's positions are made by
+// applying its shifts in order (each sum rounded as the view check rounds it), and
+// then every pass of every run is independent of the others. A menu throws the rest
+// of a plan away; the tick plans again from the state the menu left.
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "model/model.h"
+#include "kernel/gravity_pass.h"
+#include "kernel/kernel.h"
+
+namespace vantorel {
+
+// The cores this process may run on.
+unsigned availableCores();
+
+class WorkTeam;
+
+class TickPlan {
+public:
+    // Floats of made positions one wave of runs may hold: 16 MB.
+    static constexpr std::size_t defaultWaveFloats = std::size_t{1} << 22;
+    // Below this many pairs for each thread, another thread costs more than it gains
+    // (measured with BM_TickHeadless at small N, one thread against all).
+    static constexpr std::size_t defaultPairsPerThread = 300;
+
+    // `threads` 0 takes every core; 1 computes everything on the calling thread. A wave
+    // uses as many threads as it has `pairsPerThread` pairs. The runs of a plan are made
+    // and computed in waves of at most `waveFloats` floats of positions (at least one
+    // run a wave).
+    explicit TickPlan(unsigned threads = 0, std::size_t waveFloats = defaultWaveFloats,
+                      std::size_t pairsPerThread = defaultPairsPerThread);
+    ~TickPlan();
+    TickPlan(TickPlan&&) noexcept;
+    TickPlan& operator=(TickPlan&&) noexcept;
+
+    unsigned threads() const { return threads_; }
+    void setThreads(unsigned threads);
+
+    // Plans body steps first..last (1-based) of a tick from the system as it stands
+    // before step `first`, as if no key came: how many shifts each step's view check
+    // makes, and the new speed and heading of each stepped body.
+    void prepare(const Model& model, std::size_t first, std::size_t last);
+
+    int shifts(std::size_t step) const { return shifts_[step - first_]; }
+
+    // The velocity target of every body of the walk, from the system as it stands.
+    void prepareTargets(const Model& model);
+    float targetX(std::size_t body) const { return targetX_[body - 1]; }
+    float targetY(std::size_t body) const { return targetY_[body - 1]; }
+    // Only for steps of a body the table holds.
+    const PassResult& result(std::size_t step) const { return results_[step - first_]; }
+
+private:
+    struct Shift {
+        Axis axis;
+        float amount;
+    };
+    // Body steps [firstStep, end) see the same positions: those after the shifts of
+    // steps up to firstStep.
+    struct Run {
+        std::size_t firstStep;
+        std::size_t shiftBegin, shiftEnd;  // this run's first step's shifts, in shiftList_
+        bool movesX, movesY;               // whether those shifts move x, y
+        PassPositions positions;
+        float* ownX = nullptr;  // arrays made for the run in its wave, or null where the
+        float* ownY = nullptr;  // run shares the positions of the run before
+    };
+
+    void schedule(const Model& model, std::size_t first, std::size_t last);
+    void runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
+                 const float*& baseY);
+    std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
+    unsigned threadsFor(std::size_t pairs) const;
+    WorkTeam& team();
+
+    unsigned threads_ = 0;
+    std::size_t waveFloats_;
+    std::size_t pairsPerThread_;
+    std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
+    std::size_t first_ = 1;
+    std::vector<int> shifts_;
+    std::vector<PassResult> results_;
+    std::vector<Shift> shiftList_;
+    std::vector<Run> runs_;
+    std::vector<PassTask> tasks_;
+    std::vector<std::size_t> taskStep_;
+    std::vector<PassResult> taskResults_;
+    std::vector<float> targetX_, targetY_;
+    std::vector<float> arrays_;          // the made positions of one wave of runs
+    std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
+};
+
+}  // namespace vantorel

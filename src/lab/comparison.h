@@ -1,0 +1,69 @@
+#pragma once
+// The integrator lesson: the program's own method (symplectic Euler in polar form,
+// single-precision storage) and the reference integrator (sim/reference.h) run side by
+// side from the same start, in SI units and the inertial frame (the view's shifts
+// undone), and compared tick by tick.
+//
+// The comparison CSV: tick,time_s,body,separation_m,drift,reference_drift
+//   separation_m     metres between the body as the program has it and as the
+//                    reference has it (empty when the program's body is no longer finite
+//                    or was not at the start), 6 significant digits
+//   drift            the program's energy drift (E - E0) / |E0|, 6 digits
+//   reference_drift  the reference's, 3 digits (it is of the order of its own error)
+// Both drifts are empty when E0 is 0 or the energy has no meaning.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "lab/reference.h"
+
+namespace vantorel {
+
+class Comparison {
+public:
+    // `model` as the simulation starts (loaded, view box set, zoomed), with a scale that
+    // is a positive finite number; the program's ticks advance it. `refinement`
+    // multiplies the reference's sub-steps (for convergence checks).
+    explicit Comparison(Model& model, std::uint64_t refinement = 1);
+
+    // One tick of each.
+    void advanceTick();
+
+    static void writeHeader(std::ostream& out);
+    void writeRows(std::ostream& out) const;
+
+    struct Largest {
+        double metres = 0;
+        std::size_t body = 0;  // 0 while every separation is 0
+        std::uint64_t tick = 0;
+    };
+    // The largest separation of any body at any tick so far.
+    Largest largest() const { return largest_; }
+    std::optional<double> drift() const;
+    std::optional<double> referenceDrift() const;
+    std::uint64_t ticks() const { return ticks_; }
+    const ReferenceIntegrator& reference() const { return reference_; }
+
+    // "N ticks of T s, B bodies: largest separation S m (body K at tick M); energy drift
+    // D, reference R", the figures as the CSV prints them (n/a for a drift without
+    // meaning), and a note when the reference's sub-steps hit their cap.
+    std::string summary() const;
+
+private:
+    std::vector<std::optional<double>> separations() const;
+
+    Model& model_;
+    double tau_;
+    std::vector<std::size_t> referenceIndex_;  // per body: index in the reference, or npos
+    ReferenceIntegrator reference_;
+    std::optional<double> initialEnergy_;
+    std::uint64_t ticks_ = 0;
+    Largest largest_;
+};
+
+}  // namespace vantorel
