@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "console/number_format.h"
 #include "lab/comparison.h"
 #include "lab/conservation.h"

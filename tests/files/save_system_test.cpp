@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "format/system_file.h"
 #include "kernel/kernel.h"
 #include "support/session.h"

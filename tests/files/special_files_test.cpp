@@ -20,7 +20,7 @@
 #include <string>
 #include <thread>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "platform/files.h"
 #include "support/session.h"
 #include "support/test_support.h"

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <vector>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "platform/files.h"
 #include "kernel/kernel.h"
 #include "lab/conservation.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "platform/files.h"
 #include "lab/comparison.h"
 #include "kernel/kernel.h"

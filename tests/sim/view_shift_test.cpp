@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "commands/save_load.h"
+#include "format/system_storage.h"
 #include "kernel/kernel.h"
 #include "support/session.h"
 #include "support/test_support.h"
