@@ -1,6 +1,6 @@
 #pragma once
 // The session: everything one run of the program works on, handed to the commands.
-// It knows nothing of the menus; the main menu (shell/main_menu.h) sits above every
+// It knows nothing of the menus; the main menu (menu/main_menu.h) sits above every
 // command and is the only code that calls into all of them.
 //
 // A restart is a RestartSignal thrown from any depth (restartProgram) and caught by

@@ -22,7 +22,7 @@ struct BatchRun {
     std::string centreAnswer;  // as typed at "Center current object? (y/n)"
     std::string zoomAnswer;    // as typed at the zoom prompt
     std::ostream* trace = nullptr;
-    std::ostream* energy = nullptr;  // the energy file (sim/lab_csv.h)
+    std::ostream* energy = nullptr;  // the energy file (lab/lab_csv.h)
     std::uint64_t every = 1;   // trace and energy rows after every this many ticks
     bool si = false;           // the trace and the final state in SI units, the inertial frame
     bool shifts = false;       // with the view's shifts as two more columns
@@ -65,7 +65,7 @@ void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report = null
 void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out);
 
 // `vantorel compare`: the run's system with the program's integrator and the
-// reference side by side (sim/comparison.h); `out` receives the comparison CSV at
+// reference side by side (lab/comparison.h); `out` receives the comparison CSV at
 // tick 0 and after every `every`-th tick. The run's own trace and energy are unused;
 // set it up with checkBatchRun and prepareBatch. Returns the one-line summary, or
 // fails when the zoom leaves no time step.

@@ -8,7 +8,7 @@
 namespace vantorel {
 
 // Nothing shared is written, not even targetX/targetY, so that the passes of
-// different bodies can run side by side (sim/gravity_pass.h).
+// different bodies can run side by side (kernel/gravity_pass.h).
 bool gravityStep(Model& model, std::size_t i) {
     BodyTable& b = model.bodies;
     const ProgramState& s = model.state;

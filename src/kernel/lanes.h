@@ -1,8 +1,8 @@
 #pragma once
-// The lane types the pair kernel is written for (sim/pair_kernel.h). A lane type V
+// The lane types the pair kernel is written for (kernel/pair_kernel.h). A lane type V
 // holds one or more doubles; its companion LaneTraits<V>::Float holds as many floats,
-// lane for lane. Plain double (with float) is the scalar reference; sim/lanes_sse2.h
-// and sim/lanes_avx.h wrap two and four lanes of the vector registers with the same
+// lane for lane. Plain double (with float) is the scalar reference; kernel/lanes_sse2.h
+// and kernel/lanes_avx.h wrap two and four lanes of the vector registers with the same
 // operators.
 //
 // What a lane type offers (V v, w and F f, g of its Float type; M m of either mask):
@@ -41,7 +41,7 @@ SinCos<double> sinCos(double x);
 
 // The empty asm makes the rounded value opaque, so that no optimisation can fold a
 // rounding to float and the widening back into nothing: GCC 12's SLP vectorizer drops
-// exactly such pairs when it packs two of them into one vector (tests/sim/
+// exactly such pairs when it packs two of them into one vector (tests/kernel/
 // rounding_kept_test.cpp shows it), whatever the build's flags.
 inline float narrow(double v) {
     float f = static_cast<float>(v);

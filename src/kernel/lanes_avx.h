@@ -1,11 +1,11 @@
 #pragma once
 // Four double lanes in an AVX register: the lane type of the AVX path, its floats in
 // an SSE register. Only for source files compiled with -mavx (sleef.h declares the AVX
-// forms only then), whose code runs only after the CPU check. See sim/lanes.h for what
+// forms only then), whose code runs only after the CPU check. See kernel/lanes.h for what
 // a lane type offers.
 
 #ifndef __AVX__
-#error "sim/lanes_avx.h needs a translation unit compiled with -mavx"
+#error "kernel/lanes_avx.h needs a translation unit compiled with -mavx"
 #endif
 
 #include <immintrin.h>
@@ -64,7 +64,7 @@ inline AvxFloatMask operator|(AvxFloatMask a, AvxFloatMask b) { return {_mm_or_p
 inline AvxFloatMask operator^(AvxFloatMask a, AvxFloatMask b) { return {_mm_xor_ps(a.m, b.m)}; }
 inline AvxFloatMask operator!(AvxFloatMask a) { return {_mm_xor_ps(a.m, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
 
-// The empty asm keeps the rounding from being folded away (see narrow in sim/lanes.h).
+// The empty asm keeps the rounding from being folded away (see narrow in kernel/lanes.h).
 inline AvxFloat narrow(Avx a) {
     __m128 f = _mm256_cvtpd_ps(a.v);
     __asm__("" : "+x"(f));

@@ -1,6 +1,6 @@
 #pragma once
 // Two double lanes in an SSE2 register: the lane type of the SSE2 path (every x86-64
-// CPU has SSE2). Its floats are the low two lanes of an SSE register. See sim/lanes.h
+// CPU has SSE2). Its floats are the low two lanes of an SSE register. See kernel/lanes.h
 // for what a lane type offers.
 
 #include <emmintrin.h>
@@ -59,7 +59,7 @@ inline Sse2FloatMask operator|(Sse2FloatMask a, Sse2FloatMask b) { return {_mm_o
 inline Sse2FloatMask operator^(Sse2FloatMask a, Sse2FloatMask b) { return {_mm_xor_ps(a.m, b.m)}; }
 inline Sse2FloatMask operator!(Sse2FloatMask a) { return {_mm_xor_ps(a.m, _mm_castsi128_ps(_mm_set1_epi32(-1)))}; }
 
-// The empty asm keeps the rounding from being folded away (see narrow in sim/lanes.h).
+// The empty asm keeps the rounding from being folded away (see narrow in kernel/lanes.h).
 inline Sse2Float narrow(Sse2 a) {
     __m128 f = _mm_cvtpd_ps(a.v);
     __asm__("" : "+x"(f));

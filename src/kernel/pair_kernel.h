@@ -1,6 +1,6 @@
 #pragma once
 // The polar step, the heading of a vector and one pair of the gravity pass, written
-// once for every lane type (sim/lanes.h): plain double is the readable reference the
+// once for every lane type (kernel/lanes.h): plain double is the readable reference the
 // scalar code runs, and the SSE2 and AVX paths run the same source over two and four
 // bodies at once. Every value the steps store is rounded to float exactly where the
 // scalar program rounds it (single()), so every lane gives the bits the scalar code
@@ -22,7 +22,7 @@ namespace vantorel::kernel {
 // every finite float x, with PI the float 3.1415927 widened,
 //   (float)(x * 180.0 / PI) == (float)(x * (180.0 / PI))
 //   (float)(x * PI / 180.0) == (float)((x * PI) * (1.0 / 180.0))
-// (tools/division_check.cpp; tests/sim/division_identity_test.cpp samples them).
+// (tools/division_check.cpp; tests/kernel/division_identity_test.cpp samples them).
 // The shorter (float)(x * (PI / 180.0)) is not the same for 996 floats.
 struct Constants {
     double pi = 0;

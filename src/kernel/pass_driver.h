@@ -5,7 +5,7 @@
 // partner is not finite keep their motion through that pair.
 //
 // Everything here is a member of PassDriver<V>, so that the files compiled with other
-// instruction sets (sim/pair_kernel.h says why) share no compiled code.
+// instruction sets (kernel/pair_kernel.h says why) share no compiled code.
 
 #include <cstddef>
 

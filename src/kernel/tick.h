@@ -156,7 +156,7 @@ bool runTickSequential(Model& model, Hooks& hooks) {
 }
 
 // The same tick with its gravity passes worked out ahead on `plan`'s threads
-// (sim/tick_plan.h) and committed body by body in order: each body step does exactly
+// (kernel/tick_plan.h) and committed body by body in order: each body step does exactly
 // what it does above, taking its body's new speed and heading from the plan. After
 // any change a poll reports, the rest of the tick is planned again from the state as
 // it then is. No thread works while a hook runs (the plan is done before the first

@@ -1,6 +1,6 @@
 #pragma once
 // The gravity passes of a tick's body steps, worked out ahead and side by side, so
-// that the tick (sim/tick.h) only commits them body by body, in order, and ends with
+// that the tick (kernel/tick.h) only commits them body by body, in order, and ends with
 // the bits of the tick that computes each pass at its own body step.
 //
 // Between two body steps only the view check's shifts and the run-time menu change

@@ -1,6 +1,6 @@
 #pragma once
 // The integrator lesson: the program's own method (symplectic Euler in polar form,
-// single-precision storage) and the reference integrator (sim/reference.h) run side by
+// single-precision storage) and the reference integrator (lab/reference.h) run side by
 // side from the same start, in SI units and the inertial frame (the view's shifts
 // undone), and compared tick by tick.
 //

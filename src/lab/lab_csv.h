@@ -13,7 +13,7 @@
 // Either state CSV may carry two more columns, shift_x,shift_y: the view shifts made
 // so far, in the file's units (pixels at the row's scale, or metres). Numbers have 9
 // significant digits; nan, inf and -inf stand for values that are not finite; a
-// figure with no meaning (see sim/conservation.h) is an empty field.
+// figure with no meaning (see lab/conservation.h) is an empty field.
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 // The window backend, chosen when the program is built (CMake option
 // VANTOREL_WINDOW_BACKEND): each window backend's folder under src/platform defines
 // makeWindowPlatform, and the build links exactly one of them into the program.
-// The headless backend (platform/headless) is always built besides it.
+// The headless backend (backends/headless) is always built besides it.
 
 #include <memory>
 

@@ -11,7 +11,7 @@
 #include "kernel/tick_plan.h"
 #include "support/hard_systems.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "format/system_file.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/files.h"
 #include "backends/headless/headless_platform.h"
 #include "menu/main_menu.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -21,7 +21,7 @@
 
 #include "controls/controls.h"
 #include "lab/conservation.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

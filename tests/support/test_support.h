@@ -2,18 +2,7 @@
 // Helpers shared by the tests: temporary directories and whole-file reading.
 
 #include <filesystem>
-#include <ostream>
 #include <string>
-
-#include "model/model.h"
-
-namespace vantorel {
-
-// How GoogleTest shows a body or a view box that differs from the one expected.
-void PrintTo(const Body& body, std::ostream* out);
-void PrintTo(const ViewBox& box, std::ostream* out);
-
-}  // namespace vantorel
 
 namespace vantorel::testing {
 

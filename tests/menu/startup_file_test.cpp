@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

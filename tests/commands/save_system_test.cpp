@@ -9,7 +9,7 @@
 #include "format/system_file.h"
 #include "kernel/kernel.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

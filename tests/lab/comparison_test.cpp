@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "lab/comparison.h"
 #include "kernel/kernel.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

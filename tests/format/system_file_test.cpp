@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/number_format.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

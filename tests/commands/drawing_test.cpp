@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -1,4 +1,4 @@
-// SLEEF's AVX forms over arrays, for tests/sim/sleef_forms_test.cpp. Built with -mavx
+// SLEEF's AVX forms over arrays, for tests/kernel/sleef_forms_test.cpp. Built with -mavx
 // and kept free of every other header, so that no code compiled for AVX is shared with
 // the rest of the test program; called only when the CPU has AVX.
 

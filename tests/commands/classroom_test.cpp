@@ -17,7 +17,7 @@
 #include "lab/conservation.h"
 #include "kernel/tick.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -7,7 +7,7 @@
 #include "format/system_storage.h"
 #include "kernel/kernel.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -22,7 +22,7 @@
 #include "format/system_file.h"
 #include "platform/files.h"
 #include "support/session.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {

@@ -13,9 +13,9 @@
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
-#include "sim/reference_pass.h"
+#include "kernel/reference_pass.h"
 #include "support/hard_systems.h"
-#include "support/test_support.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
