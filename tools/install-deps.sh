@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
+  clang-format     # the source format check (tools/format.sh)
   libsdl2-dev      # the window backend
   libcli11-dev     # command-line parsing
   libpng-dev       # screenshots
@@ -18,7 +19,7 @@ packages=(
   emscripten chromium            # the browser page: its build and the headless browser tests
 )
 if [ "${1:-}" = "--build-only" ]; then
-  packages=(build-essential cmake pkg-config libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
+  packages=(build-essential cmake pkg-config clang-format libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 elif [ "${1:-}" = "--web-only" ]; then
   packages=(cmake libcli11-dev emscripten)
 fi

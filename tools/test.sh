@@ -4,10 +4,22 @@
 # again under AddressSanitizer and UndefinedBehaviorSanitizer, the real window under Xvfb,
 # every fuzz target for a short while, and one quick pass of the benchmarks.
 # Installs the Debian 12 packages it needs first (as root or with sudo).
+#
+#   tools/test.sh           everything (about 11 minutes on 15 cores)
+#   tools/test.sh --quick   the release build and its ctest only
+#
+# VANTOREL_WERROR=ON (CI sets it) makes every compiler warning an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 fuzz_seconds=${VANTOREL_FUZZ_SECONDS:-60}
+werror=${VANTOREL_WERROR:-OFF}
+quick=false
+case "${1:-}" in
+  --quick) quick=true ;;
+  "") ;;
+  *) echo "usage: tools/test.sh [--quick]" >&2; exit 2 ;;
+esac
 
 step() { printf '\n=== %s\n' "$*"; }
 
@@ -15,9 +27,14 @@ step "Installing packages"
 tools/install-deps.sh
 
 step "Release build and tests"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=ON -DVANTOREL_WINDOW=ON >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=ON -DVANTOREL_WINDOW=ON \
+  -DVANTOREL_WERROR="$werror" >/dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --no-tests=error --output-on-failure -j"$jobs"
+if $quick; then
+  step "Quick tests passed"
+  exit 0
+fi
 
 step "Every float through the kernel's replacements of its constant divisions"
 build/vantorel_division_check
@@ -33,7 +50,8 @@ VANTOREL_WEB_BUILD=build-web VANTOREL_BINARY=build/vantorel VANTOREL_WEB_MODULES
   node --test tests/web/
 
 step "Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SANITIZE=ON -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=OFF \
+  -DVANTOREL_WERROR="$werror" >/dev/null
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-sanitize --no-tests=error --output-on-failure -j"$jobs"
@@ -55,7 +73,8 @@ tests/window/run_window_check.sh build/vantorel
 if [ -f fuzz/run_fuzzers.sh ]; then
   step "Fuzz targets, ${fuzz_seconds} s each"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_FUZZ=ON \
-    -DVANTOREL_SANITIZE=ON -DVANTOREL_WINDOW=OFF -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF >/dev/null
+    -DVANTOREL_SANITIZE=ON -DVANTOREL_WINDOW=OFF -DVANTOREL_TESTS=OFF -DVANTOREL_BENCH=OFF \
+    -DVANTOREL_WERROR="$werror" >/dev/null
   cmake --build build-fuzz -j"$jobs"
   fuzz/run_fuzzers.sh build-fuzz "$fuzz_seconds"
 fi
