@@ -2,18 +2,29 @@
 # (a window backend is one folder under src/backends/), and the folder's
 # CMakeLists.txt says what the layer is:
 #
-#   vantorel_layer(NAME [USES LAYER...] FILES FILE... [WEB FILE...] [NOT_WEB FILE...])
+#   vantorel_layer(NAME [USES LAYER...] FILES FILE... [WEB FILE...] [NOT_WEB FILE...]
+#                  [PROGRAM FILE...])
 #
 # makes the static library vantorel_NAME from the .cpp files among FILES (paths
 # relative to the folder), linked to the libraries of the layers it USES. WEB files
 # are built only for the browser, NOT_WEB files everywhere else: a layer's browser
-# variants sit in its own folder and its own list. A file's layer is its folder, so a
-# new file needs no entry anywhere but its folder's list of sources.
+# variants sit in its own folder and its own list. PROGRAM files are built into an
+# executable instead (main.cpp). Every .cpp of the folder must be in one of the
+# lists, so that a new file cannot be left out of the build unnoticed. A file's layer
+# is its folder, so a new file needs no entry anywhere but its folder's list.
 # vantorel_check_layers() writes the table of folders and checks every file's
 # #include lines against it at every build (cmake/check_layers.cmake).
 
 function(vantorel_layer name)
-  cmake_parse_arguments(LAYER "" "" "USES;FILES;WEB;NOT_WEB" ${ARGN})
+  cmake_parse_arguments(LAYER "" "" "USES;FILES;WEB;NOT_WEB;PROGRAM" ${ARGN})
+  file(GLOB folder_sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(file IN LISTS folder_sources)
+    if(NOT file IN_LIST LAYER_FILES AND NOT file IN_LIST LAYER_WEB AND NOT file IN_LIST LAYER_NOT_WEB
+       AND NOT file IN_LIST LAYER_PROGRAM)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${file} is in no list of vantorel_layer(${name}): "
+        "add it to FILES (or WEB, NOT_WEB, PROGRAM) in ${CMAKE_CURRENT_LIST_FILE}")
+    endif()
+  endforeach()
   set(files ${LAYER_FILES})
   if(EMSCRIPTEN)
     list(APPEND files ${LAYER_WEB})

@@ -1,6 +1,6 @@
 #pragma once
 // The window backend, chosen when the program is built (CMake option
-// VANTOREL_WINDOW_BACKEND): each window backend's folder under src/platform defines
+// VANTOREL_WINDOW_BACKEND): each window backend's folder under src/backends defines
 // makeWindowPlatform, and the build links exactly one of them into the program.
 // The headless backend (backends/headless) is always built besides it.
 
