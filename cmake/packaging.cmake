@@ -34,6 +34,8 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright LICENSE third_party/font-vga
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/lab.md docs/lab-trace.png docs/lab-energy.png docs/lab-compare.png
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The pages and pictures the README links to, where its links expect them.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 # The teacher's guide the About screen points to, beside the presets.
 install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 # Ready-made systems and worksheets for the classroom, where the tree has them
