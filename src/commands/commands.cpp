@@ -25,6 +25,15 @@ float askCount(Console& console, const char* prompt, float largest) {
 
 void pause(Console& console) { console.askText("Hit [ENTER] to continue"); }
 
+// A table of `length` bodies that holds the first `kept` bodies of `table` (kept is
+// at most both lengths) and zeros after them.
+BodyTable grownKeeping(const BodyTable& table, std::size_t kept, std::size_t length) {
+    BodyTable grown;
+    grown.reallocate(length);
+    for (std::size_t i = 1; i <= kept; ++i) grown.setBody(i, table.body(i));
+    return grown;
+}
+
 void enterExplicitBody(Console& console, Model& model, std::size_t i) {
     BodyTable& b = model.bodies;
     const std::size_t k = i - 1;
@@ -118,11 +127,8 @@ void addBodies(Console& console, Model& model) {
     const float total = static_cast<float>(static_cast<double>(n) + k);
 
     // Grow the table keeping the bodies there are.
-    const std::size_t kept = std::min(walkLength(n), model.bodies.length());
-    BodyTable grown;
-    grown.reallocate(walkLength(total));
-    for (std::size_t i = 1; i <= kept; ++i) grown.setBody(i, model.bodies.body(i));
-    model.bodies = std::move(grown);
+    const std::size_t kept = walkBound(model);
+    model.bodies = grownKeeping(model.bodies, kept, walkLength(total));
     model.tableExists = true;
 
     BodyTable& b = model.bodies;
@@ -180,10 +186,7 @@ void viewChangeSystem(Console& console, Model& model) {
         // A body added since the last whole capture gets a snapshot entry of its own,
         // so that Reset brings back what was typed here too.
         if (i > model.snapshot.length()) {
-            BodyTable grown;
-            grown.reallocate(i);
-            for (std::size_t j = 1; j <= model.snapshot.length(); ++j) grown.setBody(j, model.snapshot.body(j));
-            model.snapshot = std::move(grown);
+            model.snapshot = grownKeeping(model.snapshot, model.snapshot.length(), i);
             model.snapshotCount = static_cast<float>(i);
         }
         model.capture(i);
