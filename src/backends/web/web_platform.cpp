@@ -40,6 +40,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A colour 0xRRGGBB as the opaque pixel of an ImageData, which holds bytes R, G, B, A:
+// on this little-endian machine that is 0xAABBGGRR in one word.
+std::uint32_t opaqueRgba(std::uint32_t rgb) {
+    return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
+
 // A flat-out tick loop gives the page back its thread after this long, at the end
 // of a tick: most of a 60 Hz frame, so the browser still has time to present.
 constexpr double sliceMs = 12;
@@ -158,12 +164,7 @@ WebPlatform::WebPlatform()
     // (whose mode comes from the mask) would have no permission bits and could not be
     // read back after a reload: the usual mask instead.
     ::umask(022);
-    // ImageData holds bytes R, G, B, A: on this little-endian machine that is
-    // 0xAABBGGRR in one word.
-    for (std::size_t i = 0; i < palette_.size(); ++i) {
-        const std::uint32_t rgb = pcPalette[i];
-        palette_[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-    }
+    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = opaqueRgba(pcPalette[i]);
     current = this;
 }
 
@@ -236,10 +237,7 @@ const std::uint8_t* WebPlatform::overlayFrame() {
         for (int x = 0; x < screenWidth; ++x) {
             const std::uint8_t index = row[x];
             std::uint32_t rgba = 0;  // transparent
-            if (index != backgroundColour && index < presentPalette.size()) {
-                const std::uint32_t rgb = presentPalette[index];
-                rgba = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-            }
+            if (index != backgroundColour && index < presentPalette.size()) rgba = opaqueRgba(presentPalette[index]);
             overlayRgba_[static_cast<std::size_t>(y) * screenWidth + x] = rgba;
         }
     }
