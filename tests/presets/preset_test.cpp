@@ -6,13 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -26,7 +24,10 @@
 namespace vantorel {
 namespace {
 
+using testing::ProgramRun;
+using testing::quoted;
 using testing::readFile;
+using testing::runProgram;
 using testing::TempDir;
 
 const std::filesystem::path presets = std::filesystem::path(VANTOREL_FIXTURES) / ".." / ".." / "presets";
@@ -123,11 +124,11 @@ struct Trace {
 Trace simulate(const std::string& preset, int ticks, const std::string& centre, const std::string& zoom, int every) {
     TempDir dir;
     const std::string trace = (dir / "trace.csv").string();
-    const std::string command = std::string("'") + VANTOREL_BINARY + "' simulate '" + (presets / (preset + ".sys")).string() +
-                                "' --ticks " + std::to_string(ticks) + " --centre '" + centre + "' --zoom '" + zoom +
-                                "' --trace '" + trace + "' --every " + std::to_string(every) + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    const std::string arguments = "simulate " + quoted((presets / (preset + ".sys")).string()) + " --ticks " +
+                                  std::to_string(ticks) + " --centre " + quoted(centre) + " --zoom " + quoted(zoom) +
+                                  " --trace " + quoted(trace) + " --every " + std::to_string(every);
+    const ProgramRun ran = runProgram(arguments, dir);
+    EXPECT_EQ(ran.status, 0) << arguments << "\n" << ran.err;
     Trace run;
     run.every = every;
     std::istringstream in(readFile(trace));
