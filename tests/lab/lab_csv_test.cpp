@@ -11,20 +11,18 @@
 #include "kernel/kernel.h"
 #include "lab/lab_csv.h"
 #include "kernel/tick.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::systemOf;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 Model modelOf(const std::vector<Body>& bodies, float scale, float tick) {
-    Model model;
-    model.setStartValues();
-    model.bodyCount = static_cast<float>(bodies.size());
-    model.reallocateTable(model.bodyCount);
-    for (std::size_t k = 0; k < bodies.size(); ++k) model.bodies.setBody(k + 1, bodies[k]);
-    model.state.scale = scale;
+    Model model = systemOf(bodies, scale);
     model.state.tickCount = tick;
     return model;
 }
