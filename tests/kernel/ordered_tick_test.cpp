@@ -94,12 +94,14 @@ const ViewBox defaultBox{1, 320, 1, 200, 480, 360};
 const ViewBox centred{310, 330, 230, 250, 5, 5};
 
 const Setting settings[] = {
+    // clang-format off
     {"whole screen", wholeScreen, [](Model&) {}},
     {"whole screen, current body leaving", wholeScreen, [](Model& m) { m.bodies.x[0] = 639.5f, m.bodies.speed[0] = 3, m.bodies.heading[0] = 90; }},
     {"default box, current body in its band", defaultBox, [](Model& m) { m.bodies.x[0] = 400.3f, m.bodies.y[0] = 230.7f; }},
     {"centred box catching up", centred, [](Model& m) { m.bodies.x[0] = 900.25f, m.bodies.y[0] = -333.5f; }},
     {"current body at an infinite coordinate", centred, [](Model& m) { m.bodies.x[0] = inf; }},
     {"current body outside the table", wholeScreen, [](Model& m) { m.state.currentBody = 1e6f; }},
+    // clang-format on
 };
 
 // Runs `ticks` ticks of `start` both ways and compares; `menu` (if any) runs at poll `at`.

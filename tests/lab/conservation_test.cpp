@@ -59,6 +59,7 @@ TEST_P(Sums, MatchTheFiguresWorkedOutByHand) {
     EXPECT_EQ(sums.leftOut, c.leftOut);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SmallSystems, Sums,
     ::testing::Values(
@@ -104,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         SumsCase{"ScaleZero", 0, {{320, 240, 1, 90, 1, 1}}, absent, absent, absent, absent, absent, 0, 1},
         SumsCase{"ScaleNegative", -1, {{320, 240, 1, 90, 1, 1}}, absent, absent, absent, absent, absent, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Two bodies on circular orbits about their centre of mass: kinetic = -potential / 2.
 // Masses 9e11 and 1e11 kg (9e11 is no exact float: a part in 1e8) 100 m apart, the centre of mass at (320, 240); both turn at

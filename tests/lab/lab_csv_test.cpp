@@ -47,6 +47,7 @@ TEST(SiState, RowsInMetresSecondsAndKilograms) {
         std::string expected;
     };
     const Case cases[] = {
+        // clang-format off
         {{}, false,
          "tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg\n"
          "8,4,1,322.5,242.5,1,0,3\n"
@@ -59,6 +60,7 @@ TEST(SiState, RowsInMetresSecondsAndKilograms) {
          "8,4,1,325,241.5,1,0,3,-2.5,1\n"
          "8,4,2,322.5,239,0,2,-2,-2.5,1\n"
          "8,4,3,nan,239,inf,nan,1,-2.5,1\n"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         std::ostringstream out;

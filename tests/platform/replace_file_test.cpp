@@ -151,6 +151,7 @@ TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndNeverOpensIt) {
         if (::mkfifo(at.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
     };
     const Case cases[] = {
+        // clang-format off
         {"character device", true, [&](const fs::path& d) { device(d / "null"); return d / "null"; }},
         {"FIFO", false, [&](const fs::path& d) { fifo(d / "pipe"); return d / "pipe"; }},
         {"socket", false,
@@ -177,6 +178,7 @@ TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndNeverOpensIt) {
              link("sub/second", d / "first");
              return d / "first";
          }},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +224,7 @@ TEST(ReplaceFile, WritesExactlyWhereOpeningThePathWould) {
         ::chmod(at.c_str(), 01777);
     };
     const Case cases[] = {
+        // clang-format off
         {"new file", false, [](const fs::path& d) { return d / "a.sys"; }},
         {"old file, mode 0640", false, [&](const fs::path& d) { file(d / "a.sys", 0640); return d / "a.sys"; }},
         {"another user's set-user-ID file", true,
@@ -306,6 +309,7 @@ TEST(ReplaceFile, WritesExactlyWhereOpeningThePathWould) {
              ::chown((d / "pub" / "f.sys").c_str(), otherUser, otherGroup);
              return d / "pub" / "f.sys";
          }},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -378,9 +378,11 @@ std::vector<Preset> presetTable() {
          {{75000, "n", "", 10}},
          {"Centre question: **n**", "Zoom factor: **Enter**"},
          {
+             // clang-format off
              {"1.3 m", 1.3, 0.05, [](R r) { return r[0].range(900, 1100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
              {"32 m", 32, 0.5, [](R r) { return r[0].range(9900, 10100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
              {"69 m", 69, 0.5, [](R r) { return r[0].range(19900, 20100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             // clang-format on
              {"tick 72,400", 72400, 50,
               [](R r) {
                   for (const Snapshot& s : r[0].states) {
@@ -401,10 +403,12 @@ std::vector<Preset> presetTable() {
              {"The true step is 13.66 of them", 13.66, 0.005, [](R) { return G * 1e10 / (40.0 * 40.0) * 32768; }},
              {"14 are taken", 14, 0.005, [](R r) { return r[0].speed(r[0].at(1000), 1) / 1000 * 32768; }},
              {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
+             // clang-format off
              {"p 0.000E+00", 0, 1e-9, [](R r) {
                   const ConservationSums sums = r[0].sums(r[0].at(1000));
                   return std::hypot(*sums.px, *sums.py);
               }},
+             // clang-format on
          }},
         {"energy-drift",
          {{1200, "n", ""}, {2400, "n", "4"}, {4800, "n", "16"}, {9600, "n", "64"}},

@@ -42,6 +42,7 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
         Body b{static_cast<float>(uniform(-50, 700)), static_cast<float>(uniform(-50, 530)),
                static_cast<float>(uniform(0, 8)), static_cast<float>(uniform(-720, 1080)), 3,
                static_cast<float>(uniform(-1e9, 1e13))};
+        // clang-format off
         switch (pick(12)) {
             case 0: if (k > 0) b.x = bodies[pick(k)].x; break;                             // one column
             case 1: if (k > 0) b.y = bodies[pick(k)].y; break;                             // one row
@@ -55,6 +56,7 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
             case 9: b.speed = 0; b.heading = 90; break;
             default: break;
         }
+        // clang-format on
         bodies.push_back(b);
     }
     // A pull that cancels a velocity exactly: body 2 at rest to the right of body 1
@@ -79,8 +81,10 @@ std::string firstDifference(const BodyTable& expected, const BodyTable& actual) 
                std::to_string(actual.length());
     }
     const std::pair<const char*, const std::vector<float> BodyTable::*> fields[] = {
+        // clang-format off
         {"x", &BodyTable::x},           {"y", &BodyTable::y},         {"speed", &BodyTable::speed},
         {"heading", &BodyTable::heading}, {"radius", &BodyTable::radius}, {"mass", &BodyTable::mass},
+        // clang-format on
     };
     for (std::size_t k = 0; k < expected.length(); ++k) {
         for (const auto& [name, field] : fields) {

@@ -27,10 +27,12 @@
 extern "C" {
 void vantorel_web_attach();
 void vantorel_web_detach();
+// clang-format off
 void vantorel_web_wait_input();   // until a key or a script arrives
 void vantorel_web_yield();        // lets the page handle its events, then goes on
 void vantorel_web_sleep(double milliseconds);
 int vantorel_web_sync_files();    // 0 once the browser's storage holds every file
+// clang-format on
 void vantorel_web_bell();
 }
 
@@ -145,6 +147,7 @@ WebPlatform* current = nullptr;
 // How the page's notices name a control: the keys the page takes for it
 // (web_library.js, controlKeys), else its button.
 std::string pageBinding(Action action) {
+    // clang-format off
     switch (action) {
         case Action::pause: return "Pause";
         case Action::step: return "F4";
@@ -155,6 +158,7 @@ std::string pageBinding(Action action) {
         case Action::mark: return "F9";
         default: return std::string("the \"") + actionInfo(action).label + "\" button";
     }
+    // clang-format on
 }
 
 WebPlatform::WebPlatform()
