@@ -16,6 +16,7 @@
 // only show them.
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
 #include <thread>
 #include <optional>
@@ -100,6 +101,9 @@ public:
     virtual StatusRefresh statusRefresh() const { return StatusRefresh::timed; }
     virtual double secondsSinceMidnight() = 0;
     virtual FileLayer& files() = 0;
+    // The size in bytes at which a recording (F8) ends with a notice, for a backend
+    // whose files also live in memory (a web page); 0: no bound.
+    virtual std::uint64_t recordingLimitBytes() const { return 0; }
 };
 
 // Local time of day in seconds with fraction, from the system clock.

@@ -43,7 +43,7 @@ test('a typed dialogue gives the headless transcript and screen', async (t) => {
     typedDialogue + `screenshot ${join(dir, 'menu.png')}\nscreen ${join(dir, 'screen.txt')}\nkey ctrl-c\n`);
   assert.equal(native.status, 130);
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7&transcript=/tmp/transcript.txt');
+  const { page, problems } = await openProgram(context, 'seed=7', { args: ['--transcript', '/tmp/transcript.txt'] });
   await play(page, typedDialogue);
 
   const text = await page.evaluate(() => window.Module.vantorel.screenText());
