@@ -98,7 +98,7 @@ class WebFileLayer final : public FileLayer {
 public:
     std::optional<std::string> placeProblem(const std::string& path) override {
         if (inStoredFolder(plainPath(path))) return std::nullopt;
-        return "The page keeps files only in its own folder: save under a plain name such as orbit.sys";
+        return "The page keeps files only in its own folder: give a plain name like orbit.sys";
     }
 
     int rename(const std::string& from, const std::string& to) override {
