@@ -219,6 +219,7 @@ test('files opened into the page are kept under names the Load prompt takes', as
     { opened: '  spaced.sys ', kept: 'spaced.sys' },
     { opened: long, kept: 'x'.repeat(251) + '.sys' },
     { opened: '.hidden.sys', kept: '.hidden.sys' },
+    { opened: '.vantorel-save-Ab12cd', kept: '_vantorel-save-Ab12cd' },
   ];
   const bytes = readFileSync(system, 'latin1');
   const open = (names) => openFiles(page, names.map((name) => ({ name, bytes })));

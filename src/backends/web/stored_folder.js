@@ -174,7 +174,8 @@ var VantorelStoredFolderLibrary = {
     // Puts a stored file into the folder as this page's known copy of it.
     install: function(name, head, bytes) {
       var path = StoredFolder.folder + '/' + name;
-      FS.writeFile(path, bytes);
+      // The file takes the bytes as they are, without a copy: nothing else holds them.
+      FS.writeFile(path, bytes, { canOwn: true });
       var node = FS.lookupPath(path).node;
       if (head.mode) node.mode = (node.mode & ~4095) | (head.mode & 4095);
       node.changedFrom = undefined;
@@ -438,8 +439,9 @@ var VantorelStoredFolderLibrary = {
     // takes as typed (printable ASCII, at most 255 characters, no comma or double
     // quote, no space at either end). Accented letters lose their accents, every
     // other character outside that set becomes "_", spaces at the ends go, and a name
-    // longer than 255 characters is shortened before its extension. Returns
-    // {name} or {refusal} for a name that is a path (holds "/"), "." or "..", or empty.
+    // longer than 255 characters is shortened before its extension; a name a Save's
+    // temporary could have gets "_" for its leading dot. Returns {name}, or
+    // {refusal} for a name that is a path (holds "/"), "." or "..", or empty.
     typableName: function(original) {
       if (original === '' || original === '.' || original === '..') {
         return { refusal: original === '' ? 'a file without a name cannot be kept' :
@@ -457,6 +459,7 @@ var VantorelStoredFolderLibrary = {
         name = name.slice(0, limit - extension.length) + extension;
       }
       if (name === '' || name === '.' || name === '..') name = name.replace(/^\.*/, '') || 'file';
+      if (StoredFolder.isTemporaryName(name)) name = '_' + name.slice(1);
       return { name: name };
     },
   },

@@ -64,10 +64,11 @@
   }
   canvas.addEventListener('mousedown', () => canvas.focus());
 
-  // What an address may set: only what a user would choose. Each setting is checked
-  // here, so a mistyped link gets a message naming it rather than a program that
-  // cannot start; the program's own options (a transcript, a script) never come from
-  // an address, since a link could then overwrite a stored file.
+  // What an address may set: only what a user would choose, each an entry here with
+  // its option and its check. Each is checked before the program starts, so a
+  // mistyped link gets a message naming it rather than a program that cannot start;
+  // the program's other options (a transcript, a script) never come from an address,
+  // since a link could then overwrite a stored file.
   const largestSeed = 18446744073709551615n;
   const addressSettings = {
     seed: {
