@@ -86,12 +86,13 @@ public:
 // is renamed over it, so an old file is either replaced whole or left untouched; the
 // new file keeps the old one's mode, and its owner where that may be set.
 // Reasons are the system's words, e.g. "Permission denied", or the layer's own for a
-// place it keeps no files in (placeProblem). Refused: a directory, anything that is not a regular file (a device, FIFO or
-// socket is never even opened), a write-protected file (no write permission bit, or
-// not writable by this user). No temporary file is left behind on failure, nor by a
-// save that is killed where the file system has unnamed temporary files; elsewhere
-// a named temporary is locked while it is written, and a later save into the same
-// folder removes those whose lock it can take.
+// place it keeps no files in (placeProblem). Refused: a directory, anything that is
+// not a regular file (a device, FIFO or socket is never even opened), a
+// write-protected file (no write permission bit, or not writable by this user). No
+// temporary file is left behind on failure, nor by a save that is killed where the
+// file system has unnamed temporary files; elsewhere a named temporary is locked
+// while it is written, and a later save into the same folder removes those whose
+// lock it can take.
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 
