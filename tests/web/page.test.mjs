@@ -276,7 +276,7 @@ test('an address with a mistyped setting says which, and the program is not star
   const cases = [
     ['tps=0', 'tps'], ['tps=-1', 'tps'], ['tps=nan', 'tps'], ['tps=', 'tps'], ['tps=1e400', 'tps'],
     ['seed=abc', 'seed'], ['seed=<script>alert(1)</script>', 'seed'], ['seed=--version', 'seed'], ['seed=-1', 'seed'],
-    ['seed=18446744073709551616', 'seed'], ['seed=', 'seed'], ['seed=7&tps=0x10', 'tps'],
+    ['seed=18446744073709551616', 'seed'], ['seed=', 'seed'], ['tps=5&tps=6', 'tps'], ['seed=7&tps=0x10', 'tps'],
   ];
   for (const [query, name] of cases) {
     await page.goto(address + '?' + query);
@@ -284,8 +284,9 @@ test('an address with a mistyped setting says which, and the program is not star
     const text = await page.textContent('#ended-text');
     assert.match(text, /^The program was not started\. /, query);
     assert.ok(text.includes('The address gives ' + name + '='), `${query}: ${text}`);
-    assert.match(text, name === 'seed' ? /seed must be a whole number from 0 to 18446744073709551615/ :
-      /tps \(the pace, in ticks per second\) must be a number of at least 0\.001/, query);
+    assert.match(text, query === 'tps=5&tps=6' ? /tps="5" and tps="6", but it may be given only once/ :
+      name === 'seed' ? /seed must be a whole number from 0 to 18446744073709551615/ :
+        /tps \(the pace, in ticks per second\) must be a number of at least 0\.001/, query);
   }
   // The button starts the page without the refused setting, keeping the others.
   await page.click('#again');

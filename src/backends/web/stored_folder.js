@@ -82,6 +82,13 @@ var VantorelStoredFolderLibrary = {
           StoredFolder.channel.onmessage = function(event) { StoredFolder.refresh(event.data); };
         }
         setInterval(StoredFolder.storeChanged, StoredFolder.storeInterval);
+        // A page put in the background gets its timers slowed down: what it wrote is
+        // stored as it goes.
+        if (typeof document != 'undefined') {
+          document.addEventListener('visibilitychange', function() {
+            if (document.hidden) StoredFolder.storeChanged();
+          });
+        }
         removeRunDependency('stored files');
       });
     },
@@ -145,7 +152,6 @@ var VantorelStoredFolderLibrary = {
           resolve();
         };
         request.onerror = function() { reject(request.error); };
-        request.onblocked = function() { reject(new Error('another page holds the storage open')); };
       });
     },
 

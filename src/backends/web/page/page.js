@@ -95,15 +95,20 @@
     const args = [];
     const refused = [];
     const ignored = [];
-    for (const [name, value] of query) {
+    for (const name of new Set(query.keys())) {
       const setting = Object.prototype.hasOwnProperty.call(addressSettings, name) ? addressSettings[name] : null;
       if (!setting) {
         ignored.push(name);
         continue;
       }
-      const problem = setting.problem(value);
-      if (problem) refused.push({ name, text: 'The address gives ' + name + '=' + shown(value) + ', but ' + problem + '.' });
-      else args.push(setting.option, value);
+      const values = query.getAll(name);
+      const problem = values.length > 1 ? 'it may be given only once' : setting.problem(values[0]);
+      if (problem) {
+        refused.push({ name, text: 'The address gives ' + name + '=' + values.map(shown).join(' and ' + name + '=') +
+          ', but ' + problem + '.' });
+      } else {
+        args.push(setting.option, values[0]);
+      }
     }
     // Tests start the program with options of their own (a transcript): a hook of
     // the page's script, never of its address.
