@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -618,6 +619,39 @@ TEST(ReplaceFile, WritesTheBytesInBlocksAsTheyArrive) {
     EXPECT_LE(files.largest, 64u * 1024u);
     // Most of the file was on its way before the last bytes were made.
     EXPECT_GT(writtenBeforeLastPut, piece.size() * pieces * 9 / 10);
+}
+
+// ---------------------------------------------------------------------------------
+// Places a file layer keeps no files in
+
+// A layer that keeps files in one folder only (as the web page's does) refuses a save
+// elsewhere in its own words, before anything is made or replaced there.
+TEST(ReplaceFile, RefusesAPlaceItsLayerKeepsNoFilesIn) {
+    TempDir dir;
+    class OneFolder final : public FileLayer {
+    public:
+        explicit OneFolder(fs::path kept) : kept_(std::move(kept)) {}
+        std::optional<std::string> placeProblem(const std::string& path) override {
+            if (fs::path(path).parent_path() == kept_) return std::nullopt;
+            return "only files of the kept folder";
+        }
+
+    private:
+        fs::path kept_;
+    } files(dir / "kept");
+    fs::create_directory(dir / "kept");
+    fs::create_directory(dir / "other");
+    writeFile(dir / "other" / "old.sys", "old");
+    for (const fs::path& elsewhere : {dir / "other" / "old.sys", dir / "other" / "new.sys"}) {
+        const auto before = treeOf(dir.path());
+        const Result<> result = replaceFile(files, elsewhere.string(), newBytes);
+        EXPECT_FALSE(result.ok) << elsewhere;
+        EXPECT_EQ(result.reason, "only files of the kept folder");
+        EXPECT_EQ(treeOf(dir.path()), before) << elsewhere;
+    }
+    const Result<> kept = replaceFile(files, (dir / "kept" / "new.sys").string(), newBytes);
+    ASSERT_TRUE(kept.ok) << kept.reason;
+    EXPECT_EQ(readFile(dir / "kept" / "new.sys"), newBytes);
 }
 
 }  // namespace
