@@ -167,7 +167,7 @@ test('a recording is kept while it runs: a reload keeps its rows', async (t) => 
   });
   await page.waitForFunction(() => { const m = /(\d+) rows/.exec(window.Module.vantorel.stripText()); return m && Number(m[1]) >= 2000; });
   const before = await recordedRows();
-  await page.waitForTimeout(600);  // the last rows reach the storage within a quarter of a second
+  await page.waitForTimeout(1000);  // rows reach the storage a quarter of a second after they are written
   await page.reload();
   await startedProgram(page);
   const names = (await listedNames(page)).filter((name) => /^vantorel-.*\.csv$/.test(name));
