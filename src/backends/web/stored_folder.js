@@ -225,7 +225,8 @@ var VantorelStoredFolderLibrary = {
     // Another page stored `message.name`: this page reads it again, unless it has
     // changes of its own to it or has it open for writing.
     refresh: function(message) {
-      var name = message && StoredFolder.nameOfKey(StoredFolder.folder + '/' + message.name);
+      var name = message && typeof message.name == 'string' ?
+        StoredFolder.nameOfKey(StoredFolder.folder + '/' + message.name) : null;
       if (name === null || !StoredFolder.db) return;
       StoredFolder.enqueue(function() {
         var node = StoredFolder.nodeOf(name);
@@ -249,9 +250,11 @@ var VantorelStoredFolderLibrary = {
       });
     },
 
+    // The node of the folder's regular file `name` (or of the file at an absolute
+    // path), else null.
     nodeOf: function(name) {
       try {
-        var node = FS.lookupPath(StoredFolder.folder + '/' + name).node;
+        var node = FS.lookupPath(name.charAt(0) === '/' ? name : StoredFolder.folder + '/' + name).node;
         return FS.isFile(node.mode) ? node : null;
       } catch (e) {
         return null;
@@ -388,7 +391,7 @@ var VantorelStoredFolderLibrary = {
     storeRename: function(from, to) {
       return StoredFolder.enqueue(function() {
         var name = StoredFolder.nameOfKey(to);
-        var node = StoredFolder.nodeOf(from.slice(from.lastIndexOf('/') + 1));
+        var node = StoredFolder.nodeOf(from);
         if (name === null || !node) return {{{ cDefine('EINVAL') }}};
         StoredFolder.renaming = from;
         // A new file to the storage: all of it.
