@@ -74,8 +74,8 @@ var VantorelStoredFolderLibrary = {
       addRunDependency('stored files');
       StoredFolder.openDatabase().then(StoredFolder.loadAll).catch(function(error) {
         StoredFolder.db = null;
-        StoredFolder.told('The files stored in this browser could not be read (' + StoredFolder.describe(error) +
-                          '): files saved now last only until the page is closed.');
+        StoredFolder.told('The browser keeps no files for this page (' + StoredFolder.describe(error) +
+                          '): a Save fails, and screenshots and recordings last only until the page is closed.');
       }).then(function() {
         if (typeof BroadcastChannel != 'undefined') {
           StoredFolder.channel = new BroadcastChannel('vantorel-files');
