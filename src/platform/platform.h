@@ -18,8 +18,8 @@
 #include <chrono>
 #include <cstdint>
 #include <iosfwd>
-#include <thread>
 #include <optional>
+#include <thread>
 
 namespace vantorel {
 
