@@ -232,6 +232,15 @@ TEST(Compare, SummaryAndRowsOnAStoredSystem) {
     EXPECT_EQ(rows[6][4], "6.27606e-05");
 }
 
+// The summary counts a single tick in the singular, as simulate's does.
+TEST(Compare, OneTickInTheSingular) {
+    TempDir dir;
+    const Ran ran =
+        vantorel("compare " + quoted(fixturePath("systems/earth-moon.sys")) + " --ticks 1 --centre n", dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ran.out.starts_with("1 tick of 1 s, 2 bodies: ")) << ran.out;
+}
+
 TEST(LabCommandLine, UsageErrors) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/earth-moon.sys"));
