@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <fstream>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -18,145 +20,24 @@
 #include <vector>
 
 #include "controls/controls.h"
-#include "lab/conservation.h"
-#include "support/model_support.h"
+#include "presets/runs.h"
+#include "support/test_support.h"
 
 namespace vantorel {
 namespace {
 
-using testing::ProgramRun;
-using testing::quoted;
 using testing::readFile;
-using testing::runProgram;
 using testing::TempDir;
 
-const std::filesystem::path presets = std::filesystem::path(VANTOREL_FIXTURES) / ".." / ".." / "presets";
-constexpr double G = 6.67e-11f;
+using presets::G;
+using presets::Snapshot;
+using presets::Trace;
+
+const std::filesystem::path presets = presets::presetsFolder();
 constexpr double twoPi = 2 * std::numbers::pi;
 
-// The state after one traced tick.
-struct Snapshot {
-    double tick = 0;
-    float scale = 1;
-    BodyTable bodies;
-};
-
-struct Trace {
-    std::vector<Snapshot> states;  // in tick order
-    int every = 1;
-
-    const Snapshot& at(double tick) const {
-        for (const Snapshot& s : states) {
-            if (s.tick >= tick) return s;
-        }
-        return states.back();
-    }
-    double x(const Snapshot& s, int body) const { return s.bodies.x[body - 1]; }
-    double y(const Snapshot& s, int body) const { return s.bodies.y[body - 1]; }
-    // Metres between two bodies.
-    double distance(const Snapshot& s, int i, int j) const {
-        return std::hypot(x(s, j) - x(s, i), y(s, j) - y(s, i)) / s.scale;
-    }
-    double speed(const Snapshot& s, int body) const { return s.bodies.speed[body - 1] / std::sqrt(s.scale); }
-    double angle(const Snapshot& s, int i, int j) const { return std::atan2(y(s, j) - y(s, i), x(s, j) - x(s, i)); }
-    ConservationSums sums(const Snapshot& s) const {
-        return conservationSums(siSystem(s.bodies, s.bodies.length(), s.scale), G);
-    }
-    double energy(const Snapshot& s) const { return *sums(s).total; }
-
-    // The tick, interpolated, at which body j has gone round body i `turns` times.
-    double turnTick(int i, int j, int turns) const {
-        double swept = 0, last = angle(states[0], i, j);
-        for (std::size_t k = 1; k < states.size(); ++k) {
-            const double now = angle(states[k], i, j);
-            double step = now - last;
-            if (step < -std::numbers::pi) step += twoPi;
-            if (step > std::numbers::pi) step -= twoPi;
-            if (std::fabs(swept + step) >= twoPi * turns) {
-                const double part = (twoPi * turns - std::fabs(swept)) / std::fabs(step);
-                return states[k - 1].tick + part * (states[k].tick - states[k - 1].tick);
-            }
-            swept += step;
-            last = now;
-        }
-        return NAN;
-    }
-    template <class F>
-    std::pair<double, double> range(double from, double to, F figure) const {
-        double lo = INFINITY, hi = -INFINITY;
-        for (const Snapshot& s : states) {
-            if (s.tick < from || s.tick > to) continue;
-            const double v = figure(s);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        return {lo, hi};
-    }
-    // Largest |E - E0| / |E0| over the ticks from..to.
-    double drift(double from, double to) const {
-        const double e0 = energy(states[0]);
-        const auto [lo, hi] = range(from, to, [&](const Snapshot& s) { return energy(s); });
-        return std::max(std::fabs(lo - e0), std::fabs(hi - e0)) / std::fabs(e0);
-    }
-    // Area swept by the line from body i to body j over the ticks from..to, m^2.
-    double area(int i, int j, double from, double to) const {
-        double total = 0;
-        for (std::size_t k = 1; k < states.size(); ++k) {
-            const Snapshot &a = states[k - 1], &b = states[k];
-            if (a.tick < from || b.tick > to) continue;
-            const double ax = (x(a, j) - x(a, i)) / a.scale, ay = (y(a, j) - y(a, i)) / a.scale;
-            const double bx = (x(b, j) - x(b, i)) / b.scale, by = (y(b, j) - y(b, i)) / b.scale;
-            total += 0.5 * std::fabs(ax * by - bx * ay);
-        }
-        return total;
-    }
-    // The largest distance, in metres, of any body from where it started.
-    double offStart(const Snapshot& s) const {
-        double far = 0;
-        for (int b = 1; b <= static_cast<int>(s.bodies.length()); ++b) {
-            far = std::max(far, std::hypot(x(s, b) - x(states[0], b), y(s, b) - y(states[0], b)) / s.scale);
-        }
-        return far;
-    }
-    double fromCentre(const Snapshot& s, int b) const { return std::hypot(x(s, b) - 320, y(s, b) - 240) / s.scale; }
-};
-
 Trace simulate(const std::string& preset, int ticks, const std::string& centre, const std::string& zoom, int every) {
-    TempDir dir;
-    const std::string trace = (dir / "trace.csv").string();
-    const std::string arguments = "simulate " + quoted((presets / (preset + ".sys")).string()) + " --ticks " +
-                                  std::to_string(ticks) + " --centre " + quoted(centre) + " --zoom " + quoted(zoom) +
-                                  " --trace " + quoted(trace) + " --every " + std::to_string(every);
-    const ProgramRun ran = runProgram(arguments, dir);
-    EXPECT_EQ(ran.status, 0) << arguments << "\n" << ran.err;
-    Trace run;
-    run.every = every;
-    std::istringstream in(readFile(trace));
-    std::string line;
-    std::getline(in, line);
-    std::vector<std::vector<float>> rows;
-    auto flush = [&] {
-        if (rows.empty()) return;
-        Snapshot s;
-        s.tick = rows[0][0];
-        s.scale = rows[0][1];
-        s.bodies.reallocate(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            s.bodies.setBody(k + 1, Body{rows[k][3], rows[k][4], rows[k][5], rows[k][6], rows[k][7], rows[k][8]});
-        }
-        run.states.push_back(std::move(s));
-        rows.clear();
-    };
-    while (std::getline(in, line)) {
-        std::vector<float> cells;
-        std::istringstream row(line);
-        std::string cell;
-        while (std::getline(row, cell, ',')) cells.push_back(std::strtof(cell.c_str(), nullptr));
-        if (!rows.empty() && cells[0] != rows[0][0]) flush();
-        rows.push_back(std::move(cells));
-    }
-    flush();
-    return run;
+    return presets::simulate(presets / (preset + ".sys"), ticks, centre, zoom, every);
 }
 
 // A figure as the worksheet writes it, the value it stands for, how far the program's
@@ -378,11 +259,9 @@ std::vector<Preset> presetTable() {
          {{75000, "n", "", 10}},
          {"Centre question: **n**", "Zoom factor: **Enter**"},
          {
-             // clang-format off
              {"1.3 m", 1.3, 0.05, [](R r) { return r[0].range(900, 1100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
              {"32 m", 32, 0.5, [](R r) { return r[0].range(9900, 10100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
              {"69 m", 69, 0.5, [](R r) { return r[0].range(19900, 20100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
-             // clang-format on
              {"tick 72,400", 72400, 50,
               [](R r) {
                   for (const Snapshot& s : r[0].states) {
@@ -403,12 +282,10 @@ std::vector<Preset> presetTable() {
              {"The true step is 13.66 of them", 13.66, 0.005, [](R) { return G * 1e10 / (40.0 * 40.0) * 32768; }},
              {"14 are taken", 14, 0.005, [](R r) { return r[0].speed(r[0].at(1000), 1) / 1000 * 32768; }},
              {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
-             // clang-format off
              {"p 0.000E+00", 0, 1e-9, [](R r) {
                   const ConservationSums sums = r[0].sums(r[0].at(1000));
                   return std::hypot(*sums.px, *sums.py);
               }},
-             // clang-format on
          }},
         {"energy-drift",
          {{1200, "n", ""}, {2400, "n", "4"}, {4800, "n", "16"}, {9600, "n", "64"}},
