@@ -56,13 +56,13 @@ done
 grep -q "The Vantorel authors" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the licence"
 grep -q "Bolkhovityanov" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the font's notice"
 
-summary=$("$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.6041667E-07) ||
+summary=$("$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.604167E-07 --centre y) ||
   fail "simulate of the installed example failed"
 case "$summary" in
   "100 ticks, 2 bodies, energy drift "*) ;;
   *) fail "unexpected summary from simulate: $summary" ;;
 esac
-"$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.6041667E-07 \
+"$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.604167E-07 --centre y \
   --state-out "$work/state.csv" || fail "simulate of the installed example failed"
 head -1 "$work/state.csv" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "no state CSV"
 [ "$(wc -l <"$work/state.csv")" -eq 3 ] || fail "expected two bodies in the state CSV"
