@@ -246,10 +246,8 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
     auto drifts = [] { return column("energy.csv", "drift"); };
     auto moonApart = [] { return column("compare.csv", "separation_m", 2); };
     auto earthApart = [] { return column("compare.csv", "separation_m", 1); };
-    auto earthSpeed = [] {
-        return month->range(0, 1194, [](const Snapshot& s) { return static_cast<double>(s.bodies.speed[0]); }).second;
-    };
-    const double pull = G * 5.97e24f / (r * r);  // m/s^2, and the Moon's velocity change in pixels a tick
+    // m/s^2, and so the velocity change in pixels a tick, of the Moon and of the Earth.
+    const double pull = G * 5.97e24f / (r * r), earthPull = G * 7.35e22f / (r * r);
     const std::vector<Figure> figures = {
         {"1194 ticks of 1959.59 s are 2,339,750 s, 27.08 days", 2339750, 5,
          [&] { return 1194 * tau; }},
@@ -310,9 +308,9 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
              }
              return at192 < at156 && peak == at156 ? 1.0 : 0.0;
          }},
-        {"The Earth moves at most 0.0126 pixels a tick", 0.0126, 0.00005, earthSpeed},
-        {"stored to 3.05e-5 pixels (the\nlast place of a float near 320)", 3.05e-5, 0.005e-5, [] { return ulpAt(320); }},
-        {"by up to 1.5e-5 pixels, a part in 820", 820, 5, [&] { return earthSpeed() / (ulpAt(320) / 2); }},
+        {"The Moon pulls the Earth with G m / r² = 3.32e-5 m/s²", 3.32e-5, 0.005e-5, [&] { return earthPull; }},
+        {"a float near 320,\n3.05e-5 pixels", 3.05e-5, 0.005e-5, [] { return ulpAt(320); }},
+        {"wrong by up to half of itself", 0.5, 0.05, [&] { return ulpAt(320) / 2 / earthPull; }},
         {"changes by 0.0027 pixels a tick", 0.0027, 0.00005, [&] { return pull; }},
         {"Near 420 pixels a float is good to\n3.05e-5 pixels, an error of up to 0.6 %", 0.6, 0.05,
          [&] { return 100 * ulpAt(420) / 2 / pull; }},
@@ -320,10 +318,9 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
         {"to 0.00098", 0.00098, 0.000005, [] { return ulpAt(10000); }},
         {"the largest drift goes from 0.0029", 0.0029, 0.00005, [] { return largestDrift("energy.csv"); }},
         {"to\n0.085", 0.085, 0.0005, [] { return largestDrift("energy10.csv"); }},
-        {"The Moon moves 0.52 pixels a tick", 0.52, 0.005,
-         [] { return month->range(0, 1194, [](const Snapshot& s) { return static_cast<double>(s.bodies.speed[1]); }).second; }},
-        {"some\n17,000 steps of that grid", 17000, 500, [] { return 0.52 / ulpAt(320); }},
-        {"at most 0.0126 pixels, about 400 steps", 400, 15, [&] { return earthSpeed() / ulpAt(320); }},
+        {"The Moon's velocity changes by 0.0027 pixels a tick, some 88\nunits", 88, 0.5,
+         [&] { return pull / ulpAt(320); }},
+        {"The Earth's changes by about 1.1 units", 1.1, 0.05, [&] { return earthPull / ulpAt(320); }},
         {"goes from 6.25e-05 to 7.42e-05", 7.42e-5, 0.005e-5,
          [] { return std::stod(centreless.substr(centreless.find("energy drift ") + 13)); }},
         {"hardly changes (3.29885e+06 m)", 3.29885e6, 5,
