@@ -151,4 +151,30 @@ Trace simulate(const std::filesystem::path& system, std::uint64_t ticks, const s
     return readTrace(readFile(trace));
 }
 
+Trace played(const std::filesystem::path& system, std::uint64_t ticks, const std::string& centre,
+             const std::string& zoom, std::uint64_t every, const std::vector<KeysAt>& keys) {
+    TempDir dir;
+    // Enter after "LOADED.", E, the centre answer, the zoom, Enter at "is this ok?".
+    std::string script = "type\ntype e\ntype " + centre + "\ntype " + zoom + "\ntype\n";
+    std::vector<std::string> states;
+    for (std::uint64_t tick = 0; tick <= ticks; tick += every) {
+        states.push_back("state-" + std::to_string(states.size()) + ".csv");
+        script += "state " + states.back() + "\n";
+        for (const KeysAt& at : keys) {
+            if (at.tick < tick || at.tick >= tick + every) continue;
+            for (const std::string& line : at.lines) script += line + "\n";
+        }
+        if (tick + every <= ticks) script += "wait " + std::to_string(every) + "\n";
+    }
+    testing::writeFile(dir / "keys.txt", script);
+    const Ran ran = vantorel("--headless --script keys.txt " + quoted(system.string()), dir);
+    EXPECT_EQ(ran.status, 0) << system << "\n" << ran.err;
+    std::string csv;
+    for (const std::string& state : states) {
+        const std::string rows = readFile(dir / state);
+        csv += csv.empty() ? rows : rows.substr(rows.find('\n') + 1);
+    }
+    return readTrace(csv);
+}
+
 }  // namespace vantorel::presets

@@ -90,6 +90,20 @@ Trace readTrace(const std::string& csv);
 Trace simulate(const std::filesystem::path& system, std::uint64_t ticks, const std::string& centre,
                const std::string& zoom, std::uint64_t every);
 
+// Key script lines played at a tick of a headless run: after the state of that tick
+// is taken and before the next tick.
+struct KeysAt {
+    std::uint64_t tick;
+    std::vector<std::string> lines;
+};
+
+// The program run headless on SYSTEM with the same answers as simulate, the state taken
+// every `every` ticks for `ticks` ticks and the keys played where they are due: the
+// run-time menu, pauses and steps, as a student would press them. The states carry the
+// ticks the program counts, which a step taken in between moves on.
+Trace played(const std::filesystem::path& system, std::uint64_t ticks, const std::string& centre,
+             const std::string& zoom, std::uint64_t every, const std::vector<KeysAt>& keys);
+
 using Ran = testing::ProgramRun;
 using testing::quoted;
 // The built program with `arguments` (already quoted for the shell), run in `dir`.

@@ -1,0 +1,370 @@
+#include "presets/preset_figures.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace vantorel::presets {
+namespace {
+
+using R = const std::vector<Trace>&;
+constexpr double twoPi = 2 * std::numbers::pi;
+constexpr double km = 1000;
+constexpr double degrees = 180 / std::numbers::pi;
+
+double tau(const Trace& t) { return 1 / std::sqrt(static_cast<double>(t.states[0].scale)); }
+double days(double ticks, const Trace& t) { return ticks * tau(t) / 86400; }
+double hours(double ticks, const Trace& t) { return ticks * tau(t) / 3600; }
+double years(double ticks, const Trace& t) { return days(ticks, t) / 365.25; }
+
+// How the figures are measured, on run `run` of the preset.
+auto distanceRange(int run, int i, int j, double from, double to, bool high, double unit = 1) {
+    return [=](R r) {
+        const auto [lo, hi] = r[run].range(from, to, [&](const Snapshot& s) { return r[run].distance(s, i, j); });
+        return (high ? hi : lo) / unit;
+    };
+}
+// The tick at which bodies i and j are nearest (or farthest).
+auto distanceTick(int run, int i, int j, double from, double to, bool high) {
+    return [=](R r) { return r[run].tickOf(from, to, high, [&](const Snapshot& s) { return r[run].distance(s, i, j); }); };
+}
+auto distanceAt(int run, int i, int j, double tick, double unit = 1) {
+    return [=](R r) { return r[run].distance(r[run].at(tick), i, j) / unit; };
+}
+auto speedAt(int run, int body, double tick) { return [=](R r) { return r[run].speed(r[run].at(tick), body); }; }
+auto turn(int run, int i, int j, int turns = 1) { return [=](R r) { return r[run].turnTick(i, j, turns); }; }
+auto turnDays(int run, int i, int j, int turns = 1) {
+    return [=](R r) { return days(r[run].turnTick(i, j, turns), r[run]) / turns; };
+}
+auto driftPercent(int run, double from, double to) { return [=](R r) { return 100 * r[run].drift(from, to); }; }
+// (E - E0) / |E0| at a tick, in per cent.
+auto driftAt(int run, double tick) {
+    return [=](R r) {
+        const double e0 = r[run].energy(r[run].states[0]);
+        return 100 * (r[run].energy(r[run].at(tick)) - e0) / std::fabs(e0);
+    };
+}
+// Largest |L - L0| / |L0| over a run, in per cent.
+auto angularPercent(int run) {
+    return [=](R r) {
+        const double l0 = *r[run].sums(r[run].states[0]).angularMomentum;
+        double worst = 0;
+        for (const Snapshot& s : r[run].states) worst = std::max(worst, std::fabs(*r[run].sums(s).angularMomentum / l0 - 1));
+        return 100 * worst;
+    };
+}
+auto momentum(const Trace& t, const Snapshot& s) {
+    const ConservationSums sums = t.sums(s);
+    return std::hypot(*sums.px, *sums.py);
+}
+auto momentumRange(int run, bool high) {
+    return [=](R r) {
+        const auto [lo, hi] = r[run].range(0, INFINITY, [&](const Snapshot& s) { return momentum(r[run], s); });
+        return high ? hi : lo;
+    };
+}
+// The angle by which body k leads body j as seen from body i, in degrees (-180, 180].
+double lead(const Trace& t, const Snapshot& s, int i, int j, int k) {
+    double d = (t.angle(s, i, k) - t.angle(s, i, j)) * degrees;
+    while (d > 180) d -= 360;
+    while (d <= -180) d += 360;
+    return d;
+}
+auto leadRange(int run, int i, int j, int k, double from, double to, bool high) {
+    return [=](R r) {
+        const auto [lo, hi] = r[run].range(from, to, [&](const Snapshot& s) { return lead(r[run], s, i, j, k); });
+        return high ? hi : lo;
+    };
+}
+// The centre of mass of bodies 1 and 2, in pixels.
+std::pair<double, double> centreOfMass(const Trace& t, const Snapshot& s) {
+    const double m1 = s.bodies.mass[0], m2 = s.bodies.mass[1];
+    return {(m1 * t.x(s, 1) + m2 * t.x(s, 2)) / (m1 + m2), (m1 * t.y(s, 1) + m2 * t.y(s, 2)) / (m1 + m2)};
+}
+// Metres of the centre of mass from the screen's centre.
+double centreOfMassOff(const Trace& t, const Snapshot& s) {
+    const auto [x, y] = centreOfMass(t, s);
+    return std::hypot(x - 320, y - 240) / s.scale;
+}
+// Metres the centre of mass has moved since the start.
+double centreOfMassMoved(const Trace& t, const Snapshot& s) {
+    const auto [x0, y0] = centreOfMass(t, t.states[0]);
+    const auto [x, y] = centreOfMass(t, s);
+    return std::hypot(x - x0, y - y0) / s.scale;
+}
+// The largest distance of body b from the centre of mass over a run, metres.
+auto fromCentreOfMass(int run, int b) {
+    return [=](R r) {
+        return r[run].range(0, INFINITY, [&](const Snapshot& s) {
+            const auto [x, y] = centreOfMass(r[run], s);
+            return std::hypot(r[run].x(s, b) - x, r[run].y(s, b) - y) / s.scale;
+        }).second;
+    };
+}
+// The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
+double probeGain(const Trace& t) {
+    const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
+    return 0.5 * m * (after * after - before * before);
+}
+
+}  // namespace
+
+std::vector<Trace> runsOf(const Preset& preset) {
+    std::vector<Trace> traces;
+    const std::filesystem::path own = presetsFolder() / (preset.name + ".sys");
+    for (const Run& run : preset.runs) {
+        testing::TempDir dir;
+        std::filesystem::path system = own;
+        if (!run.system.empty()) {
+            system = dir / (preset.name + ".sys");
+            testing::writeFile(system, run.system);
+        }
+        traces.push_back(run.keys.empty() ? simulate(system, run.ticks, run.centre, run.zoom, run.every)
+                                          : played(system, run.ticks, run.centre, run.zoom, run.every, run.keys));
+    }
+    return traces;
+}
+
+std::vector<Preset> presetTable() {
+    return {
+        {"circular-orbit",
+         {{1300, "n", "1"}},
+         {},
+         {
+             {"600.0 s", 600.0, 0.05,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return twoPi * std::sqrt(std::pow(r[0].distance(s, 1, 2), 3) / (G * s.bodies.mass[0]));
+              }},
+             {"600 ticks", 600, 0.5, turn(0, 1, 2)},
+             {"99.5 m", 99.5, 0.05, distanceRange(0, 1, 2, 0, 1300, false)},
+             {"100.6 m", 100.6, 0.05, distanceRange(0, 1, 2, 0, 1300, true)},
+             {"0.03 %", 0.03, 0.005, driftPercent(0, 0, 600)},
+             {"0.6 degrees a tick", 0.6, 0.005, [](R r) { return 360 / r[0].turnTick(1, 2, 1); }},
+             {"8.2E+05", 8.2e5, 0.05e5, momentumRange(0, false)},
+             {"1.28E+06 kg m/s", 1.28e6, 0.005e6, momentumRange(0, true)},
+             {"1.414214E-07", 1.414214e-7, 0.0000005e-7, speedAt(0, 1, 600)},
+             {"M v = 2.3 × 10⁵ kg m/s", 2.3e5, 0.05e5,
+              [](R r) { return r[0].at(600).bodies.mass[0] * r[0].speed(r[0].at(600), 1); }},
+             {"±22 %", 22, 0.5,
+              [](R r) {
+                  const Snapshot& s = r[0].at(600);
+                  return 100 * s.bodies.mass[0] * r[0].speed(s, 1) / (s.bodies.mass[1] * r[0].speed(s, 2));
+              }},
+         }},
+        {"eccentric-orbit",
+         {{700, "n", "1"}},
+         {},
+         {
+             {"600 ticks", 600, 0.5, turn(0, 1, 2)},
+             {"50.0 m", 50.0, 0.05, distanceRange(0, 1, 2, 0, 600, false)},
+             {"150.1 m", 150.1, 0.05, distanceRange(0, 1, 2, 0, 600, true)},
+             {"Ticks 0 to 30: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 0, 30); }},
+             {"ticks 285 to 315: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 285, 315); }},
+             {"equal within 0.02 %", 0.01, 0.01,
+              [](R r) { return 100 * std::fabs(r[0].area(1, 2, 0, 30) / r[0].area(1, 2, 285, 315) - 1); }},
+             {"1.81 m/s", 1.81, 0.005, speedAt(0, 2, 0)},
+             {"0.60 m/s", 0.60, 0.005, speedAt(0, 2, 301)},
+             {"L stays within 0.02 % of its\nstart", 0.021, 0.005, angularPercent(0)},
+         }},
+        {"binary-star",
+         {{2500, "n", "1"},
+          // Star 2 with twice the mass, as question 4 has it typed; then its speeds too.
+          {2500, "n", "1", 1,
+           " 2 1 \r\n 260 240 .4712389 0 6 7.99E+11 \r\n 380 240 .4712389 180 6 1.598E+12 \r\n"},
+          {2500, "n", "1", 1, " 2 1 \r\n 260 240 .7695 0 6 7.99E+11 \r\n 380 240 .3848 180 6 1.598E+12 \r\n"}},
+         {"380, 240, 0.4712389, 180, 1.598E+12, 6"},
+         {
+             {"T = 800.0 s", 800.0, 0.05,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double d = r[0].distance(s, 1, 2);
+                  return twoPi * std::sqrt(d * d * d / (G * (s.bodies.mass[0] + s.bodies.mass[1])));
+              }},
+             {"m v = 3.8 × 10¹¹ kg m/s", 3.8e11, 0.05e11,
+              [](R r) { return r[0].at(0).bodies.mass[0] * r[0].speed(r[0].at(0), 1); }},
+             {"800 ticks", 800, 0.5, turn(0, 1, 2)},
+             {"119.5 m", 119.5, 0.05, distanceRange(0, 1, 2, 0, 2500, false)},
+             {"120.5 m", 120.5, 0.05, distanceRange(0, 1, 2, 0, 2500, true)},
+             {"L stays within 0.034 %", 0.034, 0.0005, angularPercent(0)},
+             {"4.1E+08 kg m/s", 4.05e8, 0.05e8, momentumRange(0, true)},
+             {"less than 0.2 m", 0.16, 0.04,
+              [](R r) { return r[0].range(0, 2500, [&](const Snapshot& s) { return centreOfMassOff(r[0], s); }).second; }},
+             // Question 4: the mass alone changed, then the speeds too.
+             {"between 60.0 m and 120.1 m", 60.0, 0.05, distanceRange(1, 1, 2, 0, 2500, false)},
+             {"and 120.1 m", 120.1, 0.05, distanceRange(1, 1, 2, 0, 2500, true)},
+             {"drifts at v / 3 = 0.157 m/s", 0.157, 0.0005,
+              // over the first 500 ticks, before the view pages after star 1
+              [](R r) { return centreOfMassMoved(r[1], r[1].at(500)) / 500; }},
+             {"a circle of 40 m (40.2 m at most)", 40.2, 0.05, fromCentreOfMass(2, 2)},
+             {"the other one of 80 m (80.3 m at\nmost)", 80.3, 0.05, fromCentreOfMass(2, 1)},
+             {"20 m right of the screen's centre", 20, 0.05, [](R r) { return centreOfMassOff(r[2], r[2].at(0)); }},
+             {"moves less than 0.7 m in 2500 ticks", 0.65, 0.05,
+              [](R r) { return r[2].range(0, 2500, [&](const Snapshot& s) { return centreOfMassMoved(r[2], s); }).second; }},
+             {"one turn takes 653 ticks", 653, 0.5, turn(2, 1, 2)},
+         }},
+        {"earth-moon",
+         {{2500, "n", "2.604167E-07"}},
+         {},
+         {
+             {"τ = 1960 s", 1960, 0.5, [](R r) { return tau(r[0]); }},
+             {"100 pixels are 3.840E+08 m", 3.84e8, 5e4, [](R r) { return 100 / r[0].states[0].scale; }},
+             {"1193 ticks", 1193, 0.5, turn(0, 1, 2)},
+             {"27.1 days", 27.1, 0.05, turnDays(0, 1, 2)},
+             {"The Moon starts at its farthest, 384,000 km", 384000, 0.5, distanceAt(0, 1, 2, 0, km)},
+             {"1024.57 m/s", 1024.57, 0.005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return std::sqrt(G * (s.bodies.mass[0] + s.bodies.mass[1]) / r[0].distance(s, 1, 2));
+              }},
+             {"1022 m/s is less than", 1022, 0.005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return r[0].speed(s, 1) + r[0].speed(s, 2);  // opposite directions
+              }},
+             {"380,166 km at tick 522", 380166, 0.5, distanceRange(0, 1, 2, 0, 1193, false, km)},
+             {"at tick 522", 522, 0, distanceTick(0, 1, 2, 0, 1193, false)},
+             {"half its long axis is 382,086 km", 382086, 0.5,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double mu = G * (s.bodies.mass[0] + s.bodies.mass[1]), d = r[0].distance(s, 1, 2), v = 1022;
+                  return 1 / (2 / d - v * v / mu) / km;
+              }},
+             {"384,448 km at tick 1101", 384448, 0.5, distanceRange(0, 1, 2, 0, 1193, true, km)},
+             {"at tick 1101", 1101, 0, distanceTick(0, 1, 2, 0, 1193, true)},
+             {"12.4 m/s", 12.4, 0.05, speedAt(0, 1, 0)},
+             {"p 1.776E+24 kg m/s", 1.776e24, 0.0005e24, [](R r) { return momentum(r[0], r[0].at(1194)); }},
+             {"3.3 × 10⁻⁵ m/s²", 3.3e-5, 0.05e-5,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return G * s.bodies.mass[1] / std::pow(r[0].distance(s, 1, 2), 2);
+              }},
+             {"7.42 × 10²⁵ kg m/s", 7.42e25, 0.005e25,
+              [](R r) { return r[0].at(0).bodies.mass[1] * r[0].speed(r[0].at(0), 2); }},
+             {"a\nfortieth", 40, 3,
+              [](R r) { return r[0].at(0).bodies.mass[1] * r[0].speed(r[0].at(0), 2) / momentum(r[0], r[0].at(1194)); }},
+         }},
+        {"sun-earth-moon",
+         {{1700, "n", "6.684492E-10"}},
+         {},
+         {
+             {"816 ticks", 816, 0.5, turn(0, 1, 2)},
+             {"365.3 days", 365.3, 0.05, turnDays(0, 1, 2)},
+             {"61 ticks", 61, 0.5, turn(0, 2, 3)},
+             {"27.2 days", 27.2, 0.05, turnDays(0, 2, 3)},
+             {"0.45 days each", 0.45, 0.005, [](R r) { return days(1, r[0]); }},
+             {"Between 362,494 km", 362494, 0.5, distanceRange(0, 2, 3, 0, 816, false, km)},
+             {"and 412,711 km in the first year", 412711, 0.5, distanceRange(0, 2, 3, 0, 816, true, km)},
+             {"324,923 km", 324923, 0.5, distanceRange(0, 2, 3, 0, 1632, false, km)},
+             {"417,533 km by tick 1632", 417533, 0.5, distanceRange(0, 2, 3, 0, 1632, true, km)},
+         }},
+        {"inner-planets",
+         {{1900, "n", "1E-09"}, {170, "n", "4.387889E-10"}},
+         {},
+         {
+             {"31,623 s", 31623, 0.5, [](R r) { return tau(r[0]); }},
+             {"0.37 days", 0.37, 0.005, [](R r) { return days(1, r[0]); }},
+             {"240 ticks", 240, 0.5, turn(0, 1, 2)},
+             {"614 ticks", 614, 0.5, turn(0, 1, 3)},
+             {"998 ticks", 998, 0.5, turn(0, 1, 4)},
+             {"1875 ticks", 1875, 0.5, turn(0, 1, 5)},
+             {"88.0 days", 88.0, 0.05, turnDays(0, 1, 2)},
+             {"224.7 days", 224.7, 0.05, turnDays(0, 1, 3)},
+             {"365.1 days", 365.1, 0.05, turnDays(0, 1, 4)},
+             {"686.4 days", 686.4, 0.05, turnDays(0, 1, 5)},
+             {"within 0.2 %", 0.15, 0.05,
+              [](R r) {
+                  // T^2 / a^3 in years and astronomical units, a the distance typed.
+                  const double au[] = {5.791e10 / 1.496e11, 1.0821e11 / 1.496e11, 1.0, 2.2794e11 / 1.496e11};
+                  double worst = 0;
+                  for (int planet = 0; planet < 4; ++planet) {
+                      const double y = years(r[0].turnTick(1, planet + 2, 1), r[0]);
+                      worst = std::max(worst, std::fabs(y * y / std::pow(au[planet], 3) - 1));
+                  }
+                  return 100 * worst;
+              }},
+             {"it would take 159 steps", 159, 0.5, turn(1, 1, 2)},
+         }},
+        {"slingshot",
+         {{900, "n", "1"}},
+         {},
+         {
+             {"0.300 m/s", 0.300, 0.0005, speedAt(0, 2, 0)},
+             {"0.664 m/s", 0.664, 0.0005, speedAt(0, 2, 900)},
+             {"38 m", 38, 0.5, distanceRange(0, 1, 2, 0, 900, false)},
+             {"tick 591", 591, 0, distanceTick(0, 1, 2, 0, 900, false)},
+             {"0.500 m/s", 0.500, 0.0005, speedAt(0, 1, 900)},
+             {"175.3 J", 175.3, 0.05, [](R r) { return probeGain(r[0]); }},
+             {"156.6 J", 156.6, 0.05,
+              [](R r) { return r[0].bodyEnergy(r[0].at(900), 2) - r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"Δv = ΔE / (M v) ≈ 2.1 × 10⁻⁹ m/s", 2.1e-9, 0.05e-9,
+              [](R r) {
+                  const Snapshot& start = r[0].at(0);
+                  const double gain = r[0].bodyEnergy(r[0].at(900), 2) - r[0].bodyEnergy(start, 2);
+                  return gain / (start.bodies.mass[0] * r[0].speed(start, 1));
+              }},
+             {"at most 4.5 × 10⁻¹¹ m/s²", 4.5e-11, 0.05e-11,
+              [](R r) {
+                  const double nearest = r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }).first;
+                  return G * r[0].at(0).bodies.mass[1] / (nearest * nearest);
+              }},
+             {"steps of 1/32768 pixel", 32768, 0, [](R) { return 1 / (std::nextafter(400.0f, 1000.0f) - 400.0f); }},
+         }},
+        {"trojan",
+         {{13800, "n", "1"}},
+         {},
+         {
+             {"1150 ticks", 1150, 0.5, turn(0, 1, 2)},
+             {"between 54.8 and 66.5 degrees", 54.8, 0.05, leadRange(0, 1, 2, 3, 0, 13800, false)},
+             {"66.5 degrees", 66.5, 0.05, leadRange(0, 1, 2, 3, 0, 13800, true)},
+         }},
+        {"figure-eight",
+         {{75000, "n", "1", 10}},
+         {},
+         {
+             {"Within 1.3 m", 1.3, 0.05,
+              [](R r) { return r[0].range(900, 1100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"Within 32 m after 10 turns", 32, 0.5,
+              [](R r) { return r[0].range(9900, 10100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"69 m after 20", 69, 0.5,
+              [](R r) { return r[0].range(19900, 20100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
+             {"tick 72,400", 72400, 50,
+              [](R r) {
+                  for (const Snapshot& s : r[0].states) {
+                      for (int b = 1; b <= 3; ++b) {
+                          if (r[0].fromCentre(s, b) > 1000) return s.tick;
+                      }
+                  }
+                  return std::nan("");
+              }},
+         }},
+        {"negative-mass",
+         {{1000, "y", "1"}},
+         {},
+         {
+             {"40.0 m", 40.0, 0.05, distanceRange(0, 1, 2, 0, 1000, false)},
+             {"0.427 m/s", 0.427, 0.0005, speedAt(0, 1, 1000)},
+             {"0.417 m/s", 0.417, 0.0005, [](R) { return G * 1e10 / (40.0 * 40.0) * 1000; }},
+             {"a = 4.169 × 10⁻⁴ m/s²", 4.169e-4, 0.0005e-4, [](R) { return G * 1e10 / (40.0 * 40.0); }},
+             {"The true step is 13.66 of them", 13.66, 0.005, [](R) { return G * 1e10 / (40.0 * 40.0) * 32768; }},
+             {"14 are taken", 14, 0.005, [](R r) { return r[0].speed(r[0].at(1000), 1) / 1000 * 32768; }},
+             {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
+             {"p 0.000E+00", 0, 1e-9, [](R r) { return momentum(r[0], r[0].at(1000)); }},
+         }},
+        {"energy-drift",
+         {{1210, "n", "1"}, {2400, "n", "4"}, {4800, "n", "16"}, {9600, "n", "64"}},
+         {"Zoom factor: **1**, then **4**, **16** and **64**"},
+         {
+             {"601 ticks", 601, 0.5, turn(0, 1, 2)},
+             {"1200.5 ticks", 1200.5, 0.05, turn(1, 1, 2)},
+             {"3.1 %", 3.1, 0.05, driftPercent(0, 0, 601)},
+             {"1.4 %", 1.4, 0.05, driftPercent(1, 0, 1201)},
+             {"0.76 %", 0.76, 0.005, driftPercent(2, 0, 2403)},
+             {"0.68 %", 0.68, 0.005, driftPercent(3, 0, 4852)},
+             {"ends at tick 1202.3", 1202.3, 0.05, turn(0, 1, 2, 2)},
+             {"where the drift is −0.21 %", -0.21, 0.005, driftAt(0, 1202)},
+             {"at tick\n1200, it is still −0.72 %", -0.72, 0.005, driftAt(0, 1200)},
+         }},
+    };
+}
+
+}  // namespace vantorel::presets
