@@ -15,13 +15,14 @@ packages=(
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
   xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots
   python3-matplotlib   # tools/plot.py and its test
+  python3-markdown     # tools/make_sheets.py: the printable worksheets from their Markdown sources
   man-db dpkg-dev      # the manual page check; dpkg-shlibdeps for the package's dependencies
   emscripten chromium            # the browser page: its build and the headless browser tests
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config clang-format libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 elif [ "${1:-}" = "--web-only" ]; then
-  packages=(cmake libcli11-dev emscripten)
+  packages=(cmake libcli11-dev emscripten python3-markdown)
 fi
 # Node.js and npm (the page's build and tests): machines that bring their own keep
 # them; Debian's are installed only where there is none.
