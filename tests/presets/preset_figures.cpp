@@ -364,6 +364,65 @@ std::vector<Preset> presetTable() {
              {"where the drift is −0.21 %", -0.21, 0.005, driftAt(0, 1202)},
              {"at tick\n1200, it is still −0.72 %", -0.72, 0.005, driftAt(0, 1200)},
          }},
+        {"escape-speed",
+         {{3000, "n", "1"}},
+         {"speeds 2.107501, 2.341668 and\n   2.575834 m/s"},
+         {
+             {"G M = 6.67 × 10⁻¹¹ × 1.6442 × 10¹² = 109.67 m³/s²", 109.67, 0.005,
+              [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
+             {"v = √(2 × 109.67 / 40) = 2.342 m/s", 2.342, 0.0005,
+              [](R r) { return std::sqrt(2 * G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(0), 1, 3)); }},
+             {"−0.521 J", -0.521, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"0.000 J", 0, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 3); }},
+             {"+0.576 J", 0.576, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 4); }},
+             {"G M m / r = 2.742 J", 2.742, 0.0005,
+              [](R r) { return G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(0), 1, 2); }},
+             {"2.221 − 2.742", 2.221, 0.0005, [](R r) { return 0.5 * std::pow(r[0].speed(r[0].at(0), 2), 2); }},
+             {"171.0 m", 171.0, 0.05, distanceRange(0, 1, 2, 0, 700, true)},
+             {"650 ticks", 650, 0.5, turn(0, 1, 2)},
+             {"a = 105.3 m", 105.3, 0.05,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double v = r[0].speed(s, 2), gm = G * s.bodies.mass[0];
+                  return 1 / (2 / r[0].distance(s, 1, 2) - v * v / gm);
+              }},
+             {"farthest\n   170.5 m", 170.5, 0.05,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double v = r[0].speed(s, 2), gm = G * s.bodies.mass[0], d = r[0].distance(s, 1, 2);
+                  return 2 / (2 / d - v * v / gm) - d;
+              }},
+             {"period 648 s", 648, 0.5,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double v = r[0].speed(s, 2), gm = G * s.bodies.mass[0];
+                  const double a = 1 / (2 / r[0].distance(s, 1, 2) - v * v / gm);
+                  return twoPi * std::sqrt(a * a * a / gm);
+              }},
+             {"Probe 3 is 1620 m out", 1620, 0.5, distanceAt(0, 1, 3, 3000)},
+             {"at 0.406 m/s", 0.406, 0.0005, speedAt(0, 3, 3000)},
+             {"where √(2 G M / r) = 0.368 m/s", 0.368, 0.0005,
+              [](R r) { return std::sqrt(2 * G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(3000), 1, 3)); }},
+             {"probe 4 is 3545 m out", 3545, 0.5, distanceAt(0, 1, 4, 3000)},
+             {"1.138 m/s, against 1.073 m/s", 1.138, 0.0005, speedAt(0, 4, 3000)},
+             {"against 1.073 m/s", 1.073, 0.0005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double v = r[0].speed(s, 4);
+                  return std::sqrt(v * v - 2 * G * s.bodies.mass[0] / r[0].distance(s, 1, 4));
+              }},
+             {"+0.015 J", 0.015, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(3000), 3); }},
+             {"turn 3 to 4 degrees a tick", 3.5, 0.5,
+              [](R r) { return r[0].speed(r[0].at(0), 4) / r[0].distance(r[0].at(0), 1, 4) * degrees; }},
+             {"leave the screen after about 210 ticks", 210, 10,
+              [](R r) {
+                  for (const Snapshot& s : r[0].states) {
+                      if (r[0].x(s, 3) < 0 || r[0].y(s, 3) < 0 || r[0].x(s, 3) > 640 || r[0].y(s, 3) > 480) return s.tick;
+                  }
+                  return std::nan("");
+              },
+              true},
+         }},
     };
 }
 

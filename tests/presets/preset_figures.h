@@ -19,6 +19,7 @@ struct Figure {
     double value;
     double tolerance;
     std::function<double(const std::vector<Trace>&)> measure;
+    bool given = false;  // told on the student's sheet too, as something to watch for
 };
 
 // A run the worksheet asks for: the answers and how long. `system`, when not empty, is

@@ -226,7 +226,7 @@ TEST_P(PresetFigures, TheKeysFiguresAreTheProgramsOwnAndNotOnTheStudentsSheet) {
     const Preset& p = GetParam();
     const std::string source = flat(worksheet(p.name));
     ASSERT_NE(source.find("**Worked answers.**"), std::string::npos) << p.name << ".md has no worked answers";
-    for (const std::string& line : p.typed) EXPECT_NE(studentPart(source).find(line), std::string::npos) << line;
+    for (const std::string& line : p.typed) EXPECT_NE(studentPart(source).find(flat(line)), std::string::npos) << line;
     const std::vector<Trace> runs = runsOf(p);
     for (const Figure& f : p.figures) {
         const double measured = f.measure(runs);
@@ -237,6 +237,11 @@ TEST_P(PresetFigures, TheKeysFiguresAreTheProgramsOwnAndNotOnTheStudentsSheet) {
     const std::string student = sheetText(sheet("student", p.name)), teacher = sheetText(sheet("key", p.name));
     EXPECT_EQ(student.find("Worked answers"), std::string::npos) << p.name;
     for (const Figure& f : p.figures) {
+        if (f.given) {
+            EXPECT_NE(student.find(flat(f.written)), std::string::npos) << p.name << ": the student's sheet lacks \""
+                                                                        << f.written << "\"";
+            continue;
+        }
         EXPECT_EQ(student.find(flat(f.written)), std::string::npos) << p.name << ": the student's sheet gives \"" << f.written
                                                                     << "\"";
         EXPECT_NE(teacher.find(flat(f.written)), std::string::npos) << p.name << ": the key lacks \"" << f.written << "\"";
