@@ -91,14 +91,20 @@ double centreOfMassMoved(const Trace& t, const Snapshot& s) {
     const auto [x, y] = centreOfMass(t, s);
     return std::hypot(x - x0, y - y0) / s.scale;
 }
-// The largest distance of body b from the centre of mass over a run, metres.
+// Metres of body b from the centre of mass of bodies 1 and 2.
+double fromCentreOfMass(const Trace& t, const Snapshot& s, int b) {
+    const auto [x, y] = centreOfMass(t, s);
+    return std::hypot(t.x(s, b) - x, t.y(s, b) - y) / s.scale;
+}
+// The largest over a run.
 auto fromCentreOfMass(int run, int b) {
     return [=](R r) {
-        return r[run].range(0, INFINITY, [&](const Snapshot& s) {
-            const auto [x, y] = centreOfMass(r[run], s);
-            return std::hypot(r[run].x(s, b) - x, r[run].y(s, b) - y) / s.scale;
-        }).second;
+        return r[run].range(0, INFINITY, [&](const Snapshot& s) { return fromCentreOfMass(r[run], s, b); }).second;
     };
+}
+// At the start.
+auto startFromCentreOfMass(int run, int b) {
+    return [=](R r) { return fromCentreOfMass(r[run], r[run].at(0), b); };
 }
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
@@ -422,6 +428,62 @@ std::vector<Preset> presetTable() {
                   return std::nan("");
               },
               true},
+         }},
+        {"unequal-binary",
+         {{2000, "n", "1"}},
+         {},
+         {
+             {"circles\n   it at 13.6 m", 13.6, 0.05, startFromCentreOfMass(0, 1)},
+             {"the light one at 136.4 m", 136.4, 0.05, startFromCentreOfMass(0, 2)},
+             {"0.1428 m/s and 1.428 m/s", 0.1428, 0.00005, speedAt(0, 1, 0)},
+             {"and 1.428 m/s", 1.428, 0.0005, speedAt(0, 2, 0)},
+             {"m v = 7.20 × 10¹¹ kg m/s", 7.20e11, 0.005e11,
+              [](R r) { return r[0].at(0).bodies.mass[0] * r[0].speed(r[0].at(0), 1); }},
+             {"5.549 × 10¹²", 5.549e12, 0.0005e12, [](R r) { return r[0].at(0).bodies.mass[0] + r[0].at(0).bodies.mass[1]; }},
+             {"= 600 s; the program", 600, 0.5,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double d = r[0].distance(s, 1, 2);
+                  return twoPi * std::sqrt(d * d * d / (G * (s.bodies.mass[0] + s.bodies.mass[1])));
+              }},
+             {"the program: 600 ticks", 600, 0.5, turn(0, 1, 2)},
+             {"Less than 0.5 m", 0.42, 0.08,
+              [](R r) { return r[0].range(0, 2000, [&](const Snapshot& s) { return centreOfMassMoved(r[0], s); }).second; }},
+             {"1.5 × 10⁻³ m/s²", 1.5e-3, 0.05e-3,
+              [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
+             {"about\n   fifty units", 50, 3,
+              [](R r) {
+                  const double pull = G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2);
+                  return pull / (std::nextafter(306.0f, 400.0f) - 306.0f);
+              }},
+         }},
+        {"wobbling-star",
+         {{1200, "n", "1"}},
+         {},
+         {
+             {"K = 0.100 m/s", 0.100, 0.0005,
+              [](R r) {
+                  return r[0].range(0, 600, [&](const Snapshot& s) {
+                      return -r[0].speed(s, 1) * std::cos(s.bodies.heading[0] / degrees);
+                  }).second;
+              }},
+             {"P = 600 ticks", 600, 0.5, turn(0, 1, 2)},
+             {"The star's circle is 9.5 m", 9.5, 0.05, startFromCentreOfMass(0, 1)},
+             {"G M = 835.5 m³/s²", 835.5, 0.05, [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
+             {"= 196.8 m", 196.8, 0.05,
+              [](R r) { return std::cbrt(G * r[0].at(0).bodies.mass[0] * 600 * 600 / (twoPi * twoPi)); }},
+             {"v = 2.061 m/s", 2.061, 0.0005,
+              [](R r) { return twoPi * std::cbrt(G * r[0].at(0).bodies.mass[0] * 600 * 600 / (twoPi * twoPi)) / 600; }},
+             {"m = M K / v = 6.1 × 10¹¹ kg", 6.1e11, 0.05e11,
+              [](R r) {
+                  const double M = r[0].at(0).bodies.mass[0];
+                  const double v = twoPi * std::cbrt(G * M * 600 * 600 / (twoPi * twoPi)) / 600;
+                  return M * 0.100 / v;
+              }},
+             {"6.263 × 10¹¹ kg in the file", 6.263e11, 0.0005e11, [](R r) { return r[0].at(0).bodies.mass[1]; }},
+             {"The true distance is 200 m", 200, 0.05, distanceAt(0, 1, 2, 0)},
+             {"13.1 km/s = 12.5 m/s", 12.5, 0.05, [](R) { return 1.898e27 / 1.989e30 * 13070; }},
+             {"a wobble of 742,000 km", 742000, 500, [](R) { return 7.7857e11 * 1.898e27 / (1.989e30 + 1.898e27) / km; }},
          }},
     };
 }
