@@ -485,6 +485,71 @@ std::vector<Preset> presetTable() {
              {"13.1 km/s = 12.5 m/s", 12.5, 0.05, [](R) { return 1.898e27 / 1.989e30 * 13070; }},
              {"a wobble of 742,000 km", 742000, 500, [](R) { return 7.7857e11 * 1.898e27 / (1.989e30 + 1.898e27) / km; }},
          }},
+        {"geostationary",
+         {{900, "n", "5.45E-06"}},
+         {},
+         {
+             {"τ = 1 / √(5.45 × 10⁻⁶) = 428.4 s", 428.4, 0.05, [](R r) { return tau(r[0]); }},
+             {"201 ticks a turn", 201, 0.5, turn(0, 1, 2)},
+             {"23.96 h", 23.96, 0.005, [](R r) { return hours(r[0].turnTick(1, 2, 4), r[0]) / 4; }},
+             {"G M = 3.983 × 10¹⁴ m³/s²", 3.983e14, 0.0005e14, [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
+             {"T = 23.94 h", 23.94, 0.005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return twoPi * std::sqrt(std::pow(r[0].distance(s, 1, 2), 3) / (G * s.bodies.mass[0])) / 3600;
+              }},
+             {"0.07 % slow", 0.07, 0.01,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double kepler = twoPi * std::sqrt(std::pow(r[0].distance(s, 1, 2), 3) / (G * s.bodies.mass[0]));
+                  return 100 * (r[0].turnTick(1, 2, 4) * tau(r[0]) / 4 / kepler - 1);
+              }},
+             {"Between 41,527 km", 41527, 0.5, distanceRange(0, 1, 2, 0, 900, false, km)},
+             {"and 42,848 km", 42848, 0.5, distanceRange(0, 1, 2, 0, 900, true, km)},
+             {"(±1.6 %)", 1.6, 0.05,
+              [](R r) {
+                  const auto [lo, hi] = r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); });
+                  return 100 * (hi - lo) / 2 / 42164e3;
+              }},
+             {"92.4 × 60 / 428.4 = 13 ticks", 13, 0.1, [](R r) { return 92.4 * 60 / tau(r[0]); }},
+             {"7 pixels apart", 7, 0.5, [](R r) { return static_cast<double>(r[0].at(0).bodies.speed[1]); }, true},
+             {"230 pixels out", 230, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
+         }},
+        {"low-orbit",
+         {{1200, "n", "3.2E-04"}},
+         {},
+         {
+             {"τ = 1 / √(3.2 × 10⁻⁴) = 55.9 s", 55.9, 0.05, [](R r) { return tau(r[0]); }},
+             {"278 ticks a turn", 278, 0.5, turn(0, 1, 2)},
+             {"4.32 h", 4.32, 0.005, [](R r) { return hours(r[0].turnTick(1, 2, 4), r[0]) / 4; }},
+             {"G M = 1.729 × 10¹⁰ m³/s²", 1.729e10, 0.0005e10, [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
+             {"T = 4.31 h", 4.31, 0.005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return twoPi * std::sqrt(std::pow(r[0].distance(s, 1, 2), 3) / (G * s.bodies.mass[0])) / 3600;
+              }},
+             {"0.035 % slow", 0.035, 0.0005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double kepler = twoPi * std::sqrt(std::pow(r[0].distance(s, 1, 2), 3) / (G * s.bodies.mass[0]));
+                  return 100 * (r[0].turnTick(1, 2, 4) * tau(r[0]) / 4 / kepler - 1);
+              }},
+             {"Between 467 km", 467, 0.5, distanceRange(0, 1, 2, 0, 1200, false, km)},
+             {"and 478 km", 478, 0.5, distanceRange(0, 1, 2, 0, 1200, true, km)},
+             {"(±1.1 %)", 1.1, 0.05,
+              [](R r) {
+                  const auto [lo, hi] = r[0].range(0, 1200, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); });
+                  return 100 * (hi - lo) / 2 / 473e3;
+              }},
+             {"191 m/s", 191, 0.5,
+              [](R r) { return std::sqrt(G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(0), 1, 2)); }},
+             {"7.67 km/s", 7.67, 0.005, [](R) { return std::sqrt(G * 5.972e24 / 6.771e6) / km; }},
+             {"2π √(240 × 473,000) / 191 = 350", 350, 0.5,
+              [](R r) { return twoPi * std::sqrt(240 * 473e3) / r[0].speed(r[0].at(0), 2); }},
+             {"/ 7,670 = 33", 33, 0.05, [](R) { return twoPi * std::sqrt(240 * 6.771e6) / std::sqrt(G * 5.972e24 / 6.771e6); }},
+             {"a circle of\n  84 pixels", 84, 0.5, [](R r) { return 262.7e3 * r[0].at(0).scale; }, true},
+             {"151 pixels out", 151, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
+         }},
     };
 }
 
