@@ -9,6 +9,7 @@ namespace {
 using R = const std::vector<Trace>&;
 constexpr double twoPi = 2 * std::numbers::pi;
 constexpr double km = 1000;
+constexpr double au = 1.495978707e11;  // m
 constexpr double degrees = 180 / std::numbers::pi;
 
 double tau(const Trace& t) { return 1 / std::sqrt(static_cast<double>(t.states[0].scale)); }
@@ -106,6 +107,18 @@ auto fromCentreOfMass(int run, int b) {
 auto startFromCentreOfMass(int run, int b) {
     return [=](R r) { return fromCentreOfMass(r[run], r[run].at(0), b); };
 }
+// The stand-in speed the program gives a body whose step comes out exactly zero (10^-7
+// pixels a tick on each axis), in m/s, and its kinetic energy with body 1's mass, J.
+double standInSpeed(const Trace& t) { return std::sqrt(2.0) * 1e-7 / std::sqrt(static_cast<double>(t.states[0].scale)); }
+double standInEnergy(const Trace& t) { return 0.5 * t.states[0].bodies.mass[0] * std::pow(standInSpeed(t), 2); }
+// The strip's dE/E0 at a tick, as a fraction.
+auto stripDrift(int run, double tick) {
+    return [=](R r) {
+        const double e0 = r[run].energy(r[run].states[0]);
+        return (r[run].energy(r[run].at(tick)) - e0) / std::fabs(e0);
+    };
+}
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -378,12 +391,12 @@ std::vector<Preset> presetTable() {
               [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
              {"v = √(2 × 109.67 / 40) = 2.342 m/s", 2.342, 0.0005,
               [](R r) { return std::sqrt(2 * G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(0), 1, 3)); }},
-             {"−0.521 J", -0.521, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
-             {"0.000 J", 0, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 3); }},
-             {"+0.576 J", 0.576, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 4); }},
-             {"G M m / r = 2.742 J", 2.742, 0.0005,
-              [](R r) { return G * r[0].at(0).bodies.mass[0] / r[0].distance(r[0].at(0), 1, 2); }},
-             {"2.221 − 2.742", 2.221, 0.0005, [](R r) { return 0.5 * std::pow(r[0].speed(r[0].at(0), 2), 2); }},
+             {"−520.9 J", -520.9, 0.05, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"−0.0006 J", -0.0006, 0.00005, [](R r) { return r[0].bodyEnergy(r[0].at(0), 3); }},
+             {"+575.8 J", 575.8, 0.05, [](R r) { return r[0].bodyEnergy(r[0].at(0), 4); }},
+             {"G M m / r = 2742 J", 2742, 0.5,
+              [](R r) { return G * r[0].at(0).bodies.mass[0] * 1000 / r[0].distance(r[0].at(0), 1, 2); }},
+             {"2221 − 2742", 2221, 0.5, [](R r) { return 500 * std::pow(r[0].speed(r[0].at(0), 2), 2); }},
              {"171.0 m", 171.0, 0.05, distanceRange(0, 1, 2, 0, 700, true)},
              {"650 ticks", 650, 0.5, turn(0, 1, 2)},
              {"a = 105.3 m", 105.3, 0.05,
@@ -417,7 +430,7 @@ std::vector<Preset> presetTable() {
                   const double v = r[0].speed(s, 4);
                   return std::sqrt(v * v - 2 * G * s.bodies.mass[0] / r[0].distance(s, 1, 4));
               }},
-             {"+0.015 J", 0.015, 0.0005, [](R r) { return r[0].bodyEnergy(r[0].at(3000), 3); }},
+             {"+14.8 J", 14.8, 0.05, [](R r) { return r[0].bodyEnergy(r[0].at(3000), 3); }},
              {"turn 3 to 4 degrees a tick", 3.5, 0.5,
               [](R r) { return r[0].speed(r[0].at(0), 4) / r[0].distance(r[0].at(0), 1, 4) * degrees; }},
              {"leave the screen after about 210 ticks", 210, 10,
@@ -512,6 +525,13 @@ std::vector<Preset> presetTable() {
                   return 100 * (hi - lo) / 2 / 42164e3;
               }},
              {"92.4 × 60 / 428.4 = 13 ticks", 13, 0.1, [](R r) { return 92.4 * 60 / tau(r[0]); }},
+             {"+2.32E+06", 2.32e6, 0.005e6, stripDrift(0, 10)},
+             {"−4.72 × 10⁹ J", -4.72e9, 0.005e9, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"(3.8 × 10⁻²³ m/s²)", 3.8e-23, 0.05e-23,
+              [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
+             {"6.1 × 10⁻⁵ m/s here", 6.1e-5, 0.05e-5, [](R r) { return standInSpeed(r[0]); }},
+             {"½ M v² = 1.1 × 10¹⁶ J", 1.1e16, 0.05e16, [](R r) { return standInEnergy(r[0]); }},
+             {"two million\n   times", 2.3e6, 0.1e6, [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
              {"7 pixels apart", 7, 0.5, [](R r) { return static_cast<double>(r[0].at(0).bodies.speed[1]); }, true},
              {"230 pixels out", 230, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
          }},
@@ -547,8 +567,74 @@ std::vector<Preset> presetTable() {
              {"2π √(240 × 473,000) / 191 = 350", 350, 0.5,
               [](R r) { return twoPi * std::sqrt(240 * 473e3) / r[0].speed(r[0].at(0), 2); }},
              {"/ 7,670 = 33", 33, 0.05, [](R) { return twoPi * std::sqrt(240 * 6.771e6) / std::sqrt(G * 5.972e24 / 6.771e6); }},
+             {"+3.64E+02", 364, 0.5, stripDrift(0, 10)},
+             {"(3.6 × 10⁻¹⁹ m/s²)", 3.6e-19, 0.05e-19,
+              [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
+             {"7.9 × 10⁻⁶ m/s here", 7.9e-6, 0.05e-6, [](R r) { return standInSpeed(r[0]); }},
+             {"½ M v² = 8.1 × 10⁹ J", 8.1e9, 0.05e9, [](R r) { return standInEnergy(r[0]); }},
+             {"364 times Dawn's energy", 364, 0.5, [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"of −2.23 × 10⁷ J", -2.23e7, 0.005e7, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
              {"a circle of\n  84 pixels", 84, 0.5, [](R r) { return 262.7e3 * r[0].at(0).scale; }, true},
              {"151 pixels out", 151, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
+         }},
+        {"comet",
+         {{5700, "n", "7.19E-10"}},
+         {},
+         {
+             {"= 37,294 s = 0.432 days", 37294, 0.5, [](R r) { return tau(r[0]); }},
+             {"0.432 days", 0.432, 0.0005, [](R r) { return days(1, r[0]); }},
+             {"2795 ticks a turn", 2795, 0.5, turn(0, 1, 2)},
+             {"3.30 years", 3.30, 0.005, [](R r) { return years(r[0].turnTick(1, 2, 1), r[0]); }},
+             {"half long axis 2.215 AU: 3.297 years", 3.297, 0.0005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double gm = G * s.bodies.mass[0], v = r[0].speed(s, 2);
+                  const double a = 1 / (2 / r[0].distance(s, 1, 2) - v * v / gm);
+                  return twoPi * std::sqrt(a * a * a / gm) / 86400 / 365.25;
+              }},
+             {"2.215 AU", 2.215, 0.0005,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  const double gm = G * s.bodies.mass[0], v = r[0].speed(s, 2);
+                  return 1 / (2 / r[0].distance(s, 1, 2) - v * v / gm) / au;
+              }},
+             {"At tick 1390", 1390, 0, distanceTick(0, 1, 2, 0, 2790, false)},
+             {"0.339 AU from the Sun", 0.339, 0.0005, distanceRange(0, 1, 2, 0, 2790, false, au)},
+             {"(36 pixels)", 36, 0.5,
+              [](R r) { return r[0].range(0, 2790, [&](const Snapshot& s) { return r[0].distance(s, 1, 2) * s.scale; }).first; }},
+             {"5.76 km/s far out", 5.76, 0.005, [](R r) { return r[0].speed(r[0].at(0), 2) / km; }},
+             {"69.5 km/s near the Sun", 69.5, 0.05, [](R r) { return r[0].speed(r[0].at(1390), 2) / km; }},
+             {"12.07 times as fast", 12.07, 0.005,
+              [](R r) { return r[0].speed(r[0].at(1390), 2) / r[0].speed(r[0].at(0), 2); }},
+             {"at 1/12.06 of the distance", 12.06, 0.005,
+              [](R r) { return r[0].distance(r[0].at(0), 1, 2) / r[0].distance(r[0].at(1390), 1, 2); }},
+             {"6.57 × 10¹⁹ m² a tick at both ends", 6.57e19, 0.005e19, [](R r) { return r[0].area(1, 2, 1390, 1391); }},
+             {"at both ends", 6.57e19, 0.005e19, [](R r) { return r[0].area(1, 2, 0, 1); }},
+             {"197 ticks", 197, 0,
+              [](R r) {
+                  double n = 0;
+                  for (const Snapshot& s : r[0].states) n += s.tick < 2795 && r[0].distance(s, 1, 2) < au;
+                  return n;
+              }},
+             {"85 days of the 1206-day turn", 85, 0.5, [](R r) { return days(197, r[0]); }},
+             {"the 1206-day turn", 1206, 0.5, [](R r) { return days(r[0].turnTick(1, 2, 1), r[0]); }},
+             {"only about 3 degrees a tick", 3, 0.1,
+              [](R r) {
+                  const Snapshot& s = r[0].at(1390);
+                  return r[0].speed(s, 2) * tau(r[0]) / r[0].distance(s, 1, 2) * degrees;
+              }},
+             {"+1.50E+03", 1.50e3, 0.005e3, stripDrift(0, 10)},
+             {"5.3 × 10⁻³ m/s here", 5.3e-3, 0.05e-3, [](R r) { return standInSpeed(r[0]); }},
+             {"with the Sun's mass 2.8 × 10²⁵ J", 2.8e25, 0.05e25, [](R r) { return standInEnergy(r[0]); }},
+             {"1500 times", 1500, 5, [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"comet's −1.84 × 10²² J", -1.84e22, 0.005e22, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"−2.002 × 10⁸ J/kg", -2.002e8, 0.0005e8,
+              [](R r) { return r[0].bodyEnergy(r[0].at(0), 2) / r[0].at(0).bodies.mass[1]; }},
+             {"grows by 0.38 % in\n   two turns", 0.38, 0.005,
+              [](R r) {
+                  const double e0 = r[0].bodyEnergy(r[0].at(0), 2);
+                  return 100 * (r[0].bodyEnergy(r[0].at(r[0].turnTick(1, 2, 2)), 2) - e0) / std::fabs(e0);
+              }},
          }},
     };
 }
