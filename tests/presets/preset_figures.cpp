@@ -119,6 +119,17 @@ auto stripDrift(int run, double tick) {
     };
 }
 
+// The Sun's (body 1's) pull on body b at the start, m/s^2, and Kepler's period for a
+// circle at its distance, years.
+double sunPull(const Trace& t, int b) {
+    const Snapshot& s = t.at(0);
+    return G * s.bodies.mass[0] / std::pow(t.distance(s, 1, b), 2);
+}
+double keplerYears(const Trace& t, int b) {
+    const Snapshot& s = t.at(0);
+    return twoPi * std::sqrt(std::pow(t.distance(s, 1, b), 3) / (G * s.bodies.mass[0])) / 86400 / 365.25;
+}
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -635,6 +646,43 @@ std::vector<Preset> presetTable() {
                   const double e0 = r[0].bodyEnergy(r[0].at(0), 2);
                   return 100 * (r[0].bodyEnergy(r[0].at(r[0].turnTick(1, 2, 2)), 2) - e0) / std::fabs(e0);
               }},
+         }},
+        {"jupiter",
+         {{6000, "n", "2.4E-10"}},
+         {},
+         {
+             {"= 64,550 s, 0.747 days", 64550, 0.5, [](R r) { return tau(r[0]); }},
+             {"0.747 days", 0.747, 0.0005, [](R r) { return days(1, r[0]); }},
+             {"489 ticks", 489, 0.5, turn(0, 1, 2)},
+             {"919 ticks", 919, 0.5, turn(0, 1, 3)},
+             {"5847 ticks", 5847, 0.5, turn(0, 1, 4)},
+             {"1.001 years", 1.001, 0.0005, [](R r) { return years(r[0].turnTick(1, 2, 1), r[0]); }},
+             {"1.879 years", 1.879, 0.0005, [](R r) { return years(r[0].turnTick(1, 3, 1), r[0]); }},
+             {"11.96 years", 11.96, 0.005, [](R r) { return years(r[0].turnTick(1, 4, 1), r[0]); }},
+             {"1.0002", 1.0002, 0.00005, [](R r) { return keplerYears(r[0], 2); }},
+             {"1.8812", 1.8812, 0.00005, [](R r) { return keplerYears(r[0], 3); }},
+             {"Kepler's 11.875", 11.875, 0.0005, [](R r) { return keplerYears(r[0], 4); }},
+             {"T² / a³ is 1 within 1.5 %", 1.5, 0.5,
+              [](R r) {
+                  const double au[] = {1.496e11 / 1.496e11, 2.2794e11 / 1.496e11, 7.7857e11 / 1.496e11};
+                  double worst = 0;
+                  for (int planet = 0; planet < 3; ++planet) {
+                      const double y = years(r[0].turnTick(1, planet + 2, 1), r[0]);
+                      worst = std::max(worst, std::fabs(y * y / std::pow(au[planet], 3) - 1));
+                  }
+                  return 100 * worst;
+              }},
+             {"Jupiter, 0.7 % slow", 0.7, 0.05,
+              [](R r) { return 100 * (years(r[0].turnTick(1, 4, 1), r[0]) / keplerYears(r[0], 4) - 1); }},
+             {"5.9 × 10⁻³, 2.6 × 10⁻³ and 2.2 × 10⁻⁴ m/s²", 5.9e-3, 0.05e-3, [](R r) { return sunPull(r[0], 2); }},
+             {"2.6 × 10⁻³", 2.6e-3, 0.05e-3, [](R r) { return sunPull(r[0], 3); }},
+             {"2.2 × 10⁻⁴ m/s²", 2.2e-4, 0.05e-4, [](R r) { return sunPull(r[0], 4); }},
+             {"about seven units", 7, 0.5, [](R r) { return sunPull(r[0], 4) / (std::nextafter(320.0f, 400.0f) - 320.0f); }},
+             {"6.5 × 10⁻⁵, 1.6 × 10⁻⁵ and 6.6 × 10⁻⁶ m/s²", 6.5e-5, 0.05e-5,
+              [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(1.43353e12, 2); }},
+             {"1.6 × 10⁻⁵", 1.6e-5, 0.05e-5, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(2.87246e12, 2); }},
+             {"6.6 × 10⁻⁶", 6.6e-6, 0.05e-6, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(4.49506e12, 2); }},
+             {"187 pixels out", 187, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 4) * r[0].at(0).scale; }, true},
          }},
     };
 }
