@@ -130,6 +130,33 @@ double keplerYears(const Trace& t, int b) {
     return twoPi * std::sqrt(std::pow(t.distance(s, 1, b), 3) / (G * s.bodies.mass[0])) / 86400 / 365.25;
 }
 
+// Body k's place as seen from body i turning with body j (the i-j line along +x), metres.
+std::pair<double, double> turning(const Trace& t, const Snapshot& s, int i, int j, int k) {
+    const double th = t.angle(s, i, j);
+    const double x = (t.x(s, k) - t.x(s, i)) / s.scale, y = (t.y(s, k) - t.y(s, i)) / s.scale;
+    return {x * std::cos(th) + y * std::sin(th), -x * std::sin(th) + y * std::cos(th)};
+}
+// How far body k gets from where it started, turning with the star (1) and the planet (2).
+double fromPoint(const Trace& t, int k) {
+    const auto [x0, y0] = turning(t, t.states[0], 1, 2, k);
+    return t.range(0, INFINITY, [&](const Snapshot& s) {
+        const auto [x, y] = turning(t, s, 1, 2, k);
+        return std::hypot(x - x0, y - y0);
+    }).second;
+}
+// The first tick at which body k is more than 10 m from its start, turning with them.
+auto leavesPoint(int run, int k) {
+    return [=](R r) {
+        const Trace& t = r[run];
+        const auto [x0, y0] = turning(t, t.states[0], 1, 2, k);
+        for (const Snapshot& s : t.states) {
+            const auto [x, y] = turning(t, s, 1, 2, k);
+            if (std::hypot(x - x0, y - y0) > 10) return s.tick;
+        }
+        return std::nan("");
+    };
+}
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -683,6 +710,28 @@ std::vector<Preset> presetTable() {
              {"1.6 × 10⁻⁵", 1.6e-5, 0.05e-5, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(2.87246e12, 2); }},
              {"6.6 × 10⁻⁶", 6.6e-6, 0.05e-6, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(4.49506e12, 2); }},
              {"187 pixels out", 187, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 4) * r[0].at(0).scale; }, true},
+         }},
+        {"lagrange-points",
+         {{3000, "n", "1"}},
+         {},
+         {
+             {"once every 250 ticks", 250, 0.5, turn(0, 1, 2), true},
+             {"21.3 m inside", 21.3, 0.05, distanceAt(0, 2, 3, 0), true},
+             {"23.5 m outside", 23.5, 0.05, distanceAt(0, 2, 4, 0), true},
+             {"after 142 ticks (0.57 turn)", 142, 0, leavesPoint(0, 3)},
+             {"(0.57 turn)", 0.57, 0.005, [](R r) { return leavesPoint(0, 3)(r) / r[0].turnTick(1, 2, 1); }},
+             {"L2's after 176 (0.70 turn)", 176, 0, leavesPoint(0, 4)},
+             {"(0.70 turn)", 0.70, 0.005, [](R r) { return leavesPoint(0, 4)(r) / r[0].turnTick(1, 2, 1); }},
+             {"L3's after 1208 (4.8 turns)", 1208, 0, leavesPoint(0, 5)},
+             {"(4.8 turns)", 4.8, 0.05, [](R r) { return leavesPoint(0, 5)(r) / r[0].turnTick(1, 2, 1); }},
+             {"flung 100 km out", 100, 5, [](R r) { return r[0].distance(r[0].states.back(), 1, 3) / km; }},
+             {"Within 2.0 m of their points", 2.0, 0.05,
+              [](R r) { return std::max(fromPoint(r[0], 6), fromPoint(r[0], 7)); }},
+             {"L4's stays 59.8° to 60.1° ahead", 59.8, 0.05, leadRange(0, 1, 2, 6, 0, 3000, false)},
+             {"to 60.1°", 60.1, 0.05, leadRange(0, 1, 2, 6, 0, 3000, true)},
+             {"L5's 59.8°", -59.8, 0.05, leadRange(0, 1, 2, 7, 0, 3000, true)},
+             {"to 60.3°\n   behind it", -60.3, 0.05, leadRange(0, 1, 2, 7, 0, 3000, false)},
+             {"of 150 m sides", 150, 0.05, distanceAt(0, 2, 6, 0)},
          }},
     };
 }
