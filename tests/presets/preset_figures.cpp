@@ -157,6 +157,26 @@ auto leavesPoint(int run, int k) {
     };
 }
 
+// The (tick, lead in degrees) at which body k, sharing the planet's (2) orbit about the
+// star (1), comes nearest the planet and turns back: each least |lead| under 60°, an
+// approach ending when it is more than 60° away again.
+std::vector<std::pair<double, double>> turnsBack(const Trace& t, int k) {
+    std::vector<std::pair<double, double>> found;
+    bool near = false;
+    for (const Snapshot& s : t.states) {
+        const double d = lead(t, s, 1, 2, k);
+        if (std::fabs(d) >= 60) {
+            near = false;
+            continue;
+        }
+        if (!near) found.emplace_back(s.tick, d);
+        near = true;
+        if (std::fabs(d) < std::fabs(found.back().second)) found.back() = {s.tick, d};
+    }
+    found.resize(std::max<std::size_t>(found.size(), 3), {NAN, NAN});
+    return found;
+}
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -732,6 +752,45 @@ std::vector<Preset> presetTable() {
              {"L5's 59.8°", -59.8, 0.05, leadRange(0, 1, 2, 7, 0, 3000, true)},
              {"to 60.3°\n   behind it", -60.3, 0.05, leadRange(0, 1, 2, 7, 0, 3000, false)},
              {"of 150 m sides", 150, 0.05, distanceAt(0, 2, 6, 0)},
+         }},
+        {"horseshoe",
+         {{12000, "n", "1"}},
+         {},
+         {
+             {"250 ticks\na turn", 250, 0.5, turn(0, 1, 2), true},
+             {"At tick 2610", 2610, 0, [](R r) { return turnsBack(r[0], 3)[0].first; }},
+             {"20.2° ahead of the planet", 20.2, 0.05, [](R r) { return turnsBack(r[0], 3)[0].second; }},
+             {"Opposite again at tick 4653", 4653, 0,
+              [](R r) {
+                  const Trace& t = r[0];
+                  for (std::size_t k = 1; k < t.states.size(); ++k) {
+                      const double now = lead(t, t.states[k], 1, 2, 3), before = lead(t, t.states[k - 1], 1, 2, 3);
+                      if (std::fabs(now) > 170 && now * before < 0) return t.states[k].tick;
+                  }
+                  return std::nan("");
+              }},
+             {"turns back at tick 6783", 6783, 0, [](R r) { return turnsBack(r[0], 3)[1].first; }},
+             {"19.2° behind the planet", -19.2, 0.05, [](R r) { return turnsBack(r[0], 3)[1].second; }},
+             {"(ticks 2610 to 11158)", 11158, 0, [](R r) { return turnsBack(r[0], 3)[2].first; }},
+             {"8548 ticks, 34 turns", 8548, 0,
+              [](R r) { return turnsBack(r[0], 3)[2].first - turnsBack(r[0], 3)[0].first; }},
+             {"34 turns", 34, 0.5,
+              [](R r) { return (turnsBack(r[0], 3)[2].first - turnsBack(r[0], 3)[0].first) / r[0].turnTick(1, 2, 1); }},
+             {"Between 49.6°", 49.6, 0.05, leadRange(0, 1, 2, 4, 0, 12000, false)},
+             {"and 71.8° ahead", 71.8, 0.05, leadRange(0, 1, 2, 4, 0, 12000, true)},
+             {"between 137 m", 137, 0.5, distanceRange(0, 1, 3, 0, 12000, false)},
+             {"and 162 m in 12,000 ticks", 162, 0.5, distanceRange(0, 1, 3, 0, 12000, true)},
+             {"about three units", 3, 0.2,
+              [](R r) {
+                  const Snapshot& s = r[0].at(0);
+                  return G * s.bodies.mass[1] / (150.0 * 150.0) / (std::nextafter(320.0f, 400.0f) - 320.0f);
+              }},
+             {"below half of one", 0.5, 0.5,
+              [](R r) {
+                  // The trojan preset's planet pull at 1/1000 of its star: 1150 ticks a turn at 150 m.
+                  const double starMass = 4 * std::numbers::pi * std::numbers::pi * std::pow(150.0, 3) / (1150.0 * 1150.0 * G);
+                  return G * starMass / 1000 / (150.0 * 150.0) / (std::nextafter(320.0f, 400.0f) - 320.0f);
+              }},
          }},
     };
 }
