@@ -177,6 +177,11 @@ std::vector<std::pair<double, double>> turnsBack(const Trace& t, int k) {
     return found;
 }
 
+// About body 1 of the run: the period of a circle of radius r, and the speed at distance
+// r on an orbit of half long axis a (the vis-viva law).
+double circlePeriod(const Trace& t, double r) { return twoPi * std::sqrt(r * r * r / (G * t.states[0].bodies.mass[0])); }
+double visViva(const Trace& t, double r, double a) { return std::sqrt(G * t.states[0].bodies.mass[0] * (2 / r - 1 / a)); }
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -791,6 +796,41 @@ std::vector<Preset> presetTable() {
                   const double starMass = 4 * std::numbers::pi * std::numbers::pi * std::pow(150.0, 3) / (1150.0 * 1150.0 * G);
                   return G * starMass / 1000 / (150.0 * 150.0) / (std::nextafter(320.0f, 400.0f) - 320.0f);
               }},
+         }},
+        {"hohmann-transfer",
+         // As the worksheet has it pressed: the satellite made current at once; each burn
+         // paused after its tick (F3 pressed in the tick after the state), then space and
+         // F4 open the menu in the next tick, and F3 goes on.
+         {{2200, "n", "1", 1, "",
+           {{0, {"key space", "type c", "type 2"}},
+            {278, {"key f3", "state", "key space", "key f4", "type v", "type", "type 1.6558", "type", "key f3"}},
+            {672, {"key f3", "state", "key space", "key f4", "type v", "type",
+                   "type 0.7806", "type", "key f3"}}}}},
+         {"the new speed, Enter (keep the mass)", "type the speed **1.6558**", "type **0.7806**"},
+         {
+             {"G M = 109.67 m³/s²", 109.67, 0.005, [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
+             {"T = 2π √(60³ / 109.67) = 278.8 s", 278.8, 0.05, [](R r) { return circlePeriod(r[0], 60); }},
+             {"back on the planet's right at tick 279", 279, 0.5, turn(0, 1, 2), true},
+             {"1.352 m/s. Kepler", 1.352, 0.0005, speedAt(0, 2, 0), true},
+             {"a = (60 + 180) / 2 = 120 m", 120, 0, [](R) { return (60 + 180) / 2.0; }},
+             {"at 60 m 1.656 m/s", 1.656, 0.0005, [](R r) { return visViva(r[0], 60, 120); }},
+             {"at 180 m 0.552 m/s", 0.552, 0.0005, [](R r) { return visViva(r[0], 180, 120); }},
+             {"half an ellipse 394 s", 394, 0.5, [](R r) { return circlePeriod(r[0], 120) / 2; }},
+             // The states show where the burns fall: after tick 279, and after tick 673 with the satellite farthest.
+             {"Burn 1 at tick 279", 279, 0, [](R r) { return r[0].at(279).tick; }, true},
+             {"At tick 673 the menu shows .5515113", 0.5515113, 0.00000005,
+              [](R r) { return static_cast<double>(r[0].at(673).bodies.speed[1]); }},
+             {"with the satellite 180.1 m out", 180.1, 0.05, distanceAt(0, 1, 2, 673)},
+             {"farthest, at tick\n   279 + 394 = 673", 673, 0,
+              [](R r) { return r[0].tickOf(300, 673, true, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }); },
+              true},
+             {"√(G M / 180) = 0.781 m/s", 0.781, 0.0005, [](R r) { return visViva(r[0], 180, 180); }},
+             {"Between 179.8 m", 179.8, 0.05, distanceRange(0, 1, 2, 700, 2200, false)},
+             {"and 180.9 m: the new circle", 180.9, 0.05, distanceRange(0, 1, 2, 700, 2200, true)},
+             {"0.3039 + 0.2286 = 0.5325 m/s", 0.5325, 0.00005,
+              [](R r) { return visViva(r[0], 60, 120) - visViva(r[0], 60, 60) + visViva(r[0], 180, 180) - visViva(r[0], 180, 120); }},
+             {"takes 1449 s", 1449, 0.5, [](R r) { return circlePeriod(r[0], 180); }},
+             {"5.2 times as long", 5.2, 0.05, [](R r) { return circlePeriod(r[0], 180) / circlePeriod(r[0], 60); }},
          }},
     };
 }

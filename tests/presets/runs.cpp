@@ -162,7 +162,14 @@ Trace played(const std::filesystem::path& system, std::uint64_t ticks, const std
         script += "state " + states.back() + "\n";
         for (const KeysAt& at : keys) {
             if (at.tick < tick || at.tick >= tick + every) continue;
-            for (const std::string& line : at.lines) script += line + "\n";
+            for (const std::string& line : at.lines) {
+                if (line != "state") {
+                    script += line + "\n";
+                    continue;
+                }
+                states.push_back("state-" + std::to_string(states.size()) + ".csv");  // one more for the trace
+                script += "state " + states.back() + "\n";
+            }
         }
         if (tick + every <= ticks) script += "wait " + std::to_string(every) + "\n";
     }

@@ -91,7 +91,8 @@ Trace simulate(const std::filesystem::path& system, std::uint64_t ticks, const s
                const std::string& zoom, std::uint64_t every);
 
 // Key script lines played at a tick of a headless run: after the state of that tick
-// is taken and before the next tick.
+// is taken and before the next tick. A bare "state" line takes one more state into the
+// trace there (where a pause holds, say).
 struct KeysAt {
     std::uint64_t tick;
     std::vector<std::string> lines;
