@@ -182,6 +182,16 @@ std::vector<std::pair<double, double>> turnsBack(const Trace& t, int k) {
 double circlePeriod(const Trace& t, double r) { return twoPi * std::sqrt(r * r * r / (G * t.states[0].bodies.mass[0])); }
 double visViva(const Trace& t, double r, double a) { return std::sqrt(G * t.states[0].bodies.mass[0] * (2 / r - 1 / a)); }
 
+// The figure after `label` in what `vantorel compare` prints for a preset (centre n, zoom 1).
+double comparison(const std::string& preset, int ticks, const std::string& label) {
+    testing::TempDir dir;
+    const Ran ran = vantorel("compare " + quoted((presetsFolder() / (preset + ".sys")).string()) + " --ticks " +
+                                 std::to_string(ticks) + " --centre n --zoom 1",
+                             dir);
+    const std::size_t at = ran.out.find(label);
+    return at == std::string::npos ? NAN : std::stod(ran.out.substr(at + label.size()));
+}
+
 // The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
 double probeGain(const Trace& t) {
     const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
@@ -831,6 +841,30 @@ std::vector<Preset> presetTable() {
               [](R r) { return visViva(r[0], 60, 120) - visViva(r[0], 60, 60) + visViva(r[0], 180, 180) - visViva(r[0], 180, 120); }},
              {"takes 1449 s", 1449, 0.5, [](R r) { return circlePeriod(r[0], 180); }},
              {"5.2 times as long", 5.2, 0.05, [](R r) { return circlePeriod(r[0], 180) / circlePeriod(r[0], 60); }},
+         }},
+        {"pythagorean",
+         {{1500, "n", "1"}},
+         {"`vantorel compare pythagorean.sys --ticks 1500 --centre n --zoom 1`"},
+         {
+             {"sides 120, 160 and 200 m", 120, 0.005, distanceAt(0, 2, 3, 0), true},
+             {"160 and 200 m", 200, 0.005, distanceAt(0, 1, 2, 0), true},
+             {"is 200 ticks", 200, 0.05, [](R r) { return std::sqrt(std::pow(40.0, 3) / (G * r[0].at(0).bodies.mass[0] / 3)); }, true},
+             {"At tick 377, 1.68 m apart", 377, 0, distanceTick(0, 2, 3, 0, 1500, false)},
+             {"1.68 m apart", 1.68, 0.005, distanceRange(0, 2, 3, 0, 1500, false)},
+             {"t = 377 / 200 = 1.89 units", 1.89, 0.005, [](R r) { return distanceTick(0, 2, 3, 0, 1500, false)(r) / 200; }},
+             {"−40 % at tick 370", -40, 0.5, [](R r) { return 100 * stripDrift(0, 370)(r); }},
+             {"when they are 10.6 m apart", 10.6, 0.05, distanceAt(0, 2, 3, 370)},
+             {"+1219 % at tick 400", 1219, 0.5, [](R r) { return 100 * stripDrift(0, 400)(r); }},
+             {"1326 m, 1320 m and 2556 m at tick 1500", 1326, 0.5, distanceAt(0, 1, 2, 1500)},
+             {"1320 m and 2556 m", 1320, 0.5, distanceAt(0, 1, 3, 1500)},
+             {"and 2556 m at tick 1500", 2556, 0.5, distanceAt(0, 2, 3, 1500)},
+             {"at 0.32, 1.21\n   and 1.05 m/s", 0.32, 0.005, speedAt(0, 1, 1500)},
+             {"1.21", 1.21, 0.005, speedAt(0, 2, 1500)},
+             {"and 1.05 m/s", 1.05, 0.005, speedAt(0, 3, 1500)},
+             {"energy drift\n   12.349, reference", 12.349, 0.0005, [](R r) { return stripDrift(0, 1500)(r); }},
+             {"1435.97 m (body 2 at tick 1500)", 1435.97, 0.005, [](R) { return comparison("pythagorean", 1500, "largest separation "); }},
+             {"and a few times 10⁻⁹", 5e-9, 5e-9,
+              [](R) { return std::fabs(comparison("pythagorean", 1500, "reference ")); }},
          }},
     };
 }
