@@ -6,7 +6,8 @@
 #
 # Either way: the binary prints its version, the manual page formats without a
 # warning, an example system shipped in the package runs through simulate, and the
-# presets come with their worksheets and the teacher's guide.
+# presets come with their index, their worksheets (each a student's sheet and a teacher's
+# key) and the teacher's guide.
 set -euo pipefail
 install=false
 if [ "${1:-}" = "--install" ]; then install=true; shift; fi
@@ -73,11 +74,26 @@ for system in "$share"/presets/*.sys; do
   [ -s "${system%.sys}.md" ] || fail "preset $(basename "$system") has no worksheet"
   presets=$((presets + 1))
 done
-[ "$presets" -ge 10 ] || fail "expected at least ten presets, found $presets"
+[ "$presets" -ge 20 ] || fail "expected at least twenty presets, found $presets"
+[ -s "$share/presets/index.tsv" ] || fail "no presets index"
+[ "$(head -1 "$share/presets/index.tsv")" = "$(printf 'name\tdescription\tzoom\tcentre\ttps')" ] ||
+  fail "the presets index has no header line"
+[ "$(tail -n +2 "$share/presets/index.tsv" | wc -l)" -eq "$presets" ] || fail "the presets index does not list every preset"
+# Each worksheet printable twice: the student's sheet and the teacher's key.
+for system in "$share"/presets/*.sys; do
+  name=$(basename "$system" .sys)
+  for kind in student key; do
+    [ -s "$share/worksheets/$kind/$name.html" ] || fail "no $kind worksheet for $name"
+  done
+  grep -q "Worked answers" "$share/worksheets/key/$name.html" || fail "the key for $name has no worked answers"
+  ! grep -q "Worked answers" "$share/worksheets/student/$name.html" || fail "the student's sheet for $name has the answers"
+done
+[ -s "$share/worksheets/index.html" ] || fail "no worksheets index"
+[ ! -e "$share/worksheets/.made" ] || fail "the worksheets' build stamp was installed"
 [ -s "$share/readme.txt" ] || fail "no teacher's guide readme.txt beside the presets"
 [ ! -e "$share/presets/.gitattributes" ] || fail "the presets' .gitattributes was installed"
 "$binary" simulate "$share/presets/circular-orbit.sys" --ticks 10 >/dev/null || fail "simulate of an installed preset failed"
-echo "presets: $presets systems with worksheets, readme.txt beside them"
+echo "presets: $presets systems, each with a student's sheet and a key, readme.txt beside them"
 [ -x "$share/plot.py" ] || fail "no plot script"
 [ -s "$root/usr/share/doc/vantorel/lab.md" ] || fail "no worked lab"
 
