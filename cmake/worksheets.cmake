@@ -40,7 +40,7 @@ add_custom_target(vantorel_worksheets ALL DEPENDS ${sheets_stamp})
 
 if(EMSCRIPTEN)
   # The page: the students' sheets only.
-  set(page_sheets_stamp ${CMAKE_BINARY_DIR}/page/worksheets/.copied)
+  set(page_sheets_stamp ${CMAKE_BINARY_DIR}/page-worksheets.copied)  # kept out of the folder served
   add_custom_command(OUTPUT ${page_sheets_stamp}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/page/worksheets
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${VANTOREL_SHEETS_DIR}/student ${CMAKE_BINARY_DIR}/page/worksheets
