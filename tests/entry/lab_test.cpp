@@ -235,8 +235,8 @@ TEST(Compare, SummaryAndRowsOnAStoredSystem) {
 // The summary counts a single tick in the singular, as simulate's does.
 TEST(Compare, OneTickInTheSingular) {
     TempDir dir;
-    const Ran ran =
-        vantorel("compare " + quoted(fixturePath("systems/earth-moon.sys")) + " --ticks 1 --centre n", dir);
+    const ProgramRun ran =
+        runProgram("compare " + quoted(fixturePath("systems/earth-moon.sys")) + " --ticks 1 --centre n", dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_TRUE(ran.out.starts_with("1 tick of 1 s, 2 bodies: ")) << ran.out;
 }
