@@ -60,10 +60,13 @@ void expectPrinted(const std::string& printed, const std::string& expected, cons
 Ran runExample(const std::string& command, const TempDir& dir) {
     std::string shell = command;
     const std::string installed = "/usr/share/vantorel/examples/earth-moon.sys";
-    for (std::size_t at; (at = shell.find(installed)) != std::string::npos;) shell.replace(at, installed.size(), example.string());
+    for (std::size_t at; (at = shell.find(installed)) != std::string::npos;)
+        shell.replace(at, installed.size(), example.string());
     EXPECT_TRUE(shell.starts_with("vantorel ") || shell.starts_with("cp ")) << command;
-    if (shell.starts_with("vantorel ")) shell = shell.substr(std::string("vantorel ").size());
-    else return vantorel("--version && " + shell, dir);
+    if (shell.starts_with("vantorel "))
+        shell = shell.substr(std::string("vantorel ").size());
+    else
+        return vantorel("--version && " + shell, dir);
     return vantorel(shell, dir);
 }
 
@@ -108,7 +111,8 @@ TEST(ManPage, TheExamplesPrintWhatThePageSays) {
         ASSERT_EQ(ran.status, 0) << e.command << "\n" << ran.err;
         if (e.command.starts_with("cp ")) continue;
         std::string printed = e.printed;  // the page breaks the long line where the program does not
-        for (char& c : printed) if (c == '\n') c = ' ';
+        for (char& c : printed)
+            if (c == '\n') c = ' ';
         expectPrinted(ran.out, printed.empty() ? "" : printed + "\n", e.command);
     }
     // The summaries the page's subcommand sections quote are the examples'.
@@ -217,7 +221,8 @@ TEST_F(Lab, EveryCommandPrintsWhatTheLabSays) {
     const std::string text = readFile(sourceFolder() / "docs" / "lab.md");
     const std::vector<Example> list = commands();
     for (std::size_t k = 0; k < list.size(); ++k) {
-        EXPECT_NE(text.find("    " + list[k].command + "\n"), std::string::npos) << "not in the lab: " << list[k].command;
+        EXPECT_NE(text.find("    " + list[k].command + "\n"), std::string::npos)
+            << "not in the lab: " << list[k].command;
         if (list[k].printed.empty()) continue;
         EXPECT_NE(text.find("    " + list[k].printed), std::string::npos) << "not in the lab: " << list[k].printed;
         expectPrinted(printed[k], list[k].printed, list[k].command);
@@ -249,8 +254,7 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
     // m/s^2, and so the velocity change in pixels a tick, of the Moon and of the Earth.
     const double pull = G * 5.97e24f / (r * r), earthPull = G * 7.35e22f / (r * r);
     const std::vector<Figure> figures = {
-        {"1194 ticks of 1959.59 s are 2,339,750 s, 27.08 days", 2339750, 5,
-         [&] { return 1194 * tau; }},
+        {"1194 ticks of 1959.59 s are 2,339,750 s, 27.08 days", 2339750, 5, [&] { return 1194 * tau; }},
         {"27.08 days", 27.08, 0.005, [&] { return 1194 * tau / 86400; }},
         {"at\ntick 1193.46", 1193.46, 0.005, [] { return month->turnTick(1, 2, 1); }},
         {"after 27.07 days", 27.07, 0.005, [&] { return month->turnTick(1, 2, 1) * tau / 86400; }},
@@ -268,13 +272,15 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
         {"(day 4.8)", 4.8, 0.05, [&] { return extreme(drifts(), 0, 400, true).first * tau / 86400; }},
         {"(day 22.3", 22.3, 0.05, [&] { return extreme(drifts(), 0, 1194, true).first * tau / 86400; }},
         {"at tick 984", 984, 0, [&] { return extreme(drifts(), 0, 1194, true).first; }},
-        {"the drift stays between −0.13 %", -0.13, 0.005, [&] { return 100 * extreme(drifts(), 500, 700, false).second; }},
+        {"the drift stays between −0.13 %", -0.13, 0.005,
+         [&] { return 100 * extreme(drifts(), 500, 700, false).second; }},
         {"and +0.02 %", 0.02, 0.005, [&] { return 100 * extreme(drifts(), 500, 700, true).second; }},
         {"(ticks 500 to 700, 380,215 km)", 380215, 0.5,
          [] { return month->range(0, 1194, [](const Snapshot& s) { return month->distance(s, 1, 2); }).first / 1000; }},
         {"nearest approach\n(ticks 500 to 700", 600, 100,
          [] { return month->tickOf(0, 1194, false, [](const Snapshot& s) { return month->distance(s, 1, 2); }); }},
-        {"the same method in double precision drifts by at most 4.4e-05", 4.4e-5, 0.05e-5, [&] {
+        {"the same method in double precision drifts by at most 4.4e-05", 4.4e-5, 0.05e-5,
+         [&] {
              // Symplectic Euler (kick, then drift) in double precision, as the program steps.
              const double M = 5.97e24f, m = 7.35e22f;
              double x1 = 0, y1 = 0, u1 = 0, w1 = 0, x2 = 384000274, y2 = 0, u2 = 0, w2 = 1022;
@@ -292,13 +298,15 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
              }
              return worst;
          }},
-        {"it rises to\n3,299 km at tick 598", 3299, 0.5, [&] { return extreme(moonApart(), 0, 1194, true).second / 1000; }},
+        {"it rises to\n3,299 km at tick 598", 3299, 0.5,
+         [&] { return extreme(moonApart(), 0, 1194, true).second / 1000; }},
         {"at tick 598", 598, 0, [] { return std::stod(printed[2].substr(printed[2].find("at tick ") + 8)); }},
         {"falls back to 1,572 km near tick 990", 1572, 0.5,
          [&] { return extreme(moonApart(), 700, 1194, false).second / 1000; }},
         {"near tick 990", 990, 0, [&] { return extreme(moonApart(), 700, 1194, false).first; }},
         {"is 2,144 km at the end", 2144, 0.5, [&] { return moonApart().back().second / 1000; }},
-        {"shrinks (ticks 156 to 192)", 1, 0, [&] {
+        {"shrinks (ticks 156 to 192)", 1, 0,
+         [&] {
              const auto e = earthApart();
              double at156 = 0, at192 = 0, peak = 0;
              for (const auto& [tick, s] : e) {
@@ -348,7 +356,8 @@ TEST_F(Lab, TheTeachersKeyHoldsTheProgramsFigures) {
 TEST(StripExample, IsWhatTheProgramShows) {
     TempDir dir;
     writeFile(dir / "month.txt", "type\ntype e\ntype n\ntype 2.604167E-07\ntype\nwait 1194\nstatus strip.txt\n");
-    const Ran ran = vantorel("--headless --script month.txt " + quoted((presetsFolder() / "earth-moon.sys").string()), dir);
+    const Ran ran =
+        vantorel("--headless --script month.txt " + quoted((presetsFolder() / "earth-moon.sys").string()), dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     std::istringstream strip(readFile(dir / "strip.txt"));
     std::string first, second, third;

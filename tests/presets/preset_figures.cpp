@@ -26,17 +26,24 @@ auto distanceRange(int run, int i, int j, double from, double to, bool high, dou
 }
 // The tick at which bodies i and j are nearest (or farthest).
 auto distanceTick(int run, int i, int j, double from, double to, bool high) {
-    return [=](R r) { return r[run].tickOf(from, to, high, [&](const Snapshot& s) { return r[run].distance(s, i, j); }); };
+    return
+        [=](R r) { return r[run].tickOf(from, to, high, [&](const Snapshot& s) { return r[run].distance(s, i, j); }); };
 }
 auto distanceAt(int run, int i, int j, double tick, double unit = 1) {
     return [=](R r) { return r[run].distance(r[run].at(tick), i, j) / unit; };
 }
-auto speedAt(int run, int body, double tick) { return [=](R r) { return r[run].speed(r[run].at(tick), body); }; }
-auto turn(int run, int i, int j, int turns = 1) { return [=](R r) { return r[run].turnTick(i, j, turns); }; }
+auto speedAt(int run, int body, double tick) {
+    return [=](R r) { return r[run].speed(r[run].at(tick), body); };
+}
+auto turn(int run, int i, int j, int turns = 1) {
+    return [=](R r) { return r[run].turnTick(i, j, turns); };
+}
 auto turnDays(int run, int i, int j, int turns = 1) {
     return [=](R r) { return days(r[run].turnTick(i, j, turns), r[run]) / turns; };
 }
-auto driftPercent(int run, double from, double to) { return [=](R r) { return 100 * r[run].drift(from, to); }; }
+auto driftPercent(int run, double from, double to) {
+    return [=](R r) { return 100 * r[run].drift(from, to); };
+}
 // (E - E0) / |E0| at a tick, in per cent.
 auto driftAt(int run, double tick) {
     return [=](R r) {
@@ -49,7 +56,8 @@ auto angularPercent(int run) {
     return [=](R r) {
         const double l0 = *r[run].sums(r[run].states[0]).angularMomentum;
         double worst = 0;
-        for (const Snapshot& s : r[run].states) worst = std::max(worst, std::fabs(*r[run].sums(s).angularMomentum / l0 - 1));
+        for (const Snapshot& s : r[run].states)
+            worst = std::max(worst, std::fabs(*r[run].sums(s).angularMomentum / l0 - 1));
         return 100 * worst;
     };
 }
@@ -109,7 +117,9 @@ auto startFromCentreOfMass(int run, int b) {
 }
 // The stand-in speed the program gives a body whose step comes out exactly zero (10^-7
 // pixels a tick on each axis), in m/s, and its kinetic energy with body 1's mass, J.
-double standInSpeed(const Trace& t) { return std::sqrt(2.0) * 1e-7 / std::sqrt(static_cast<double>(t.states[0].scale)); }
+double standInSpeed(const Trace& t) {
+    return std::sqrt(2.0) * 1e-7 / std::sqrt(static_cast<double>(t.states[0].scale));
+}
 double standInEnergy(const Trace& t) { return 0.5 * t.states[0].bodies.mass[0] * std::pow(standInSpeed(t), 2); }
 // The strip's dE/E0 at a tick, as a fraction.
 auto stripDrift(int run, double tick) {
@@ -139,10 +149,13 @@ std::pair<double, double> turning(const Trace& t, const Snapshot& s, int i, int 
 // How far body k gets from where it started, turning with the star (1) and the planet (2).
 double fromPoint(const Trace& t, int k) {
     const auto [x0, y0] = turning(t, t.states[0], 1, 2, k);
-    return t.range(0, INFINITY, [&](const Snapshot& s) {
-        const auto [x, y] = turning(t, s, 1, 2, k);
-        return std::hypot(x - x0, y - y0);
-    }).second;
+    return t
+        .range(0, INFINITY,
+               [&](const Snapshot& s) {
+                   const auto [x, y] = turning(t, s, 1, 2, k);
+                   return std::hypot(x - x0, y - y0);
+               })
+        .second;
 }
 // The first tick at which body k is more than 10 m from its start, turning with them.
 auto leavesPoint(int run, int k) {
@@ -179,8 +192,12 @@ std::vector<std::pair<double, double>> turnsBack(const Trace& t, int k) {
 
 // About body 1 of the run: the period of a circle of radius r, and the speed at distance
 // r on an orbit of half long axis a (the vis-viva law).
-double circlePeriod(const Trace& t, double r) { return twoPi * std::sqrt(r * r * r / (G * t.states[0].bodies.mass[0])); }
-double visViva(const Trace& t, double r, double a) { return std::sqrt(G * t.states[0].bodies.mass[0] * (2 / r - 1 / a)); }
+double circlePeriod(const Trace& t, double r) {
+    return twoPi * std::sqrt(r * r * r / (G * t.states[0].bodies.mass[0]));
+}
+double visViva(const Trace& t, double r, double a) {
+    return std::sqrt(G * t.states[0].bodies.mass[0] * (2 / r - 1 / a));
+}
 
 // The figure after `label` in what `vantorel compare` prints for a preset (centre n, zoom 1).
 double comparison(const std::string& preset, int ticks, const std::string& label) {
@@ -261,8 +278,7 @@ std::vector<Preset> presetTable() {
         {"binary-star",
          {{2500, "n", "1"},
           // Star 2 with twice the mass, as question 4 has it typed; then its speeds too.
-          {2500, "n", "1", 1,
-           " 2 1 \r\n 260 240 .4712389 0 6 7.99E+11 \r\n 380 240 .4712389 180 6 1.598E+12 \r\n"},
+          {2500, "n", "1", 1, " 2 1 \r\n 260 240 .4712389 0 6 7.99E+11 \r\n 380 240 .4712389 180 6 1.598E+12 \r\n"},
           {2500, "n", "1", 1, " 2 1 \r\n 260 240 .7695 0 6 7.99E+11 \r\n 380 240 .3848 180 6 1.598E+12 \r\n"}},
          {"380, 240, 0.4712389, 180, 1.598E+12, 6"},
          {
@@ -280,7 +296,9 @@ std::vector<Preset> presetTable() {
              {"L stays within 0.034 %", 0.034, 0.0005, angularPercent(0)},
              {"4.1E+08 kg m/s", 4.05e8, 0.05e8, momentumRange(0, true)},
              {"less than 0.2 m", 0.16, 0.04,
-              [](R r) { return r[0].range(0, 2500, [&](const Snapshot& s) { return centreOfMassOff(r[0], s); }).second; }},
+              [](R r) {
+                  return r[0].range(0, 2500, [&](const Snapshot& s) { return centreOfMassOff(r[0], s); }).second;
+              }},
              // Question 4: the mass alone changed, then the speeds too.
              {"between 60.0 m and 120.1 m", 60.0, 0.05, distanceRange(1, 1, 2, 0, 2500, false)},
              {"and 120.1 m", 120.1, 0.05, distanceRange(1, 1, 2, 0, 2500, true)},
@@ -291,7 +309,9 @@ std::vector<Preset> presetTable() {
              {"the other one of 80 m (80.3 m at\nmost)", 80.3, 0.05, fromCentreOfMass(2, 1)},
              {"20 m right of the screen's centre", 20, 0.05, [](R r) { return centreOfMassOff(r[2], r[2].at(0)); }},
              {"moves less than 0.7 m in 2500 ticks", 0.65, 0.05,
-              [](R r) { return r[2].range(0, 2500, [&](const Snapshot& s) { return centreOfMassMoved(r[2], s); }).second; }},
+              [](R r) {
+                  return r[2].range(0, 2500, [&](const Snapshot& s) { return centreOfMassMoved(r[2], s); }).second;
+              }},
              {"one turn takes 653 ticks", 653, 0.5, turn(2, 1, 2)},
          }},
         {"earth-moon",
@@ -333,7 +353,9 @@ std::vector<Preset> presetTable() {
              {"7.42 × 10²⁵ kg m/s", 7.42e25, 0.005e25,
               [](R r) { return r[0].at(0).bodies.mass[1] * r[0].speed(r[0].at(0), 2); }},
              {"a\nfortieth", 40, 3,
-              [](R r) { return r[0].at(0).bodies.mass[1] * r[0].speed(r[0].at(0), 2) / momentum(r[0], r[0].at(1194)); }},
+              [](R r) {
+                  return r[0].at(0).bodies.mass[1] * r[0].speed(r[0].at(0), 2) / momentum(r[0], r[0].at(1194));
+              }},
          }},
         {"sun-earth-moon",
          {{1700, "n", "6.684492E-10"}},
@@ -396,7 +418,8 @@ std::vector<Preset> presetTable() {
               }},
              {"at most 4.5 × 10⁻¹¹ m/s²", 4.5e-11, 0.05e-11,
               [](R r) {
-                  const double nearest = r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }).first;
+                  const double nearest =
+                      r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }).first;
                   return G * r[0].at(0).bodies.mass[1] / (nearest * nearest);
               }},
              {"steps of 1/32768 pixel", 32768, 0, [](R) { return 1 / (std::nextafter(400.0f, 1000.0f) - 400.0f); }},
@@ -509,7 +532,8 @@ std::vector<Preset> presetTable() {
              {"leave the screen after about 210 ticks", 210, 10,
               [](R r) {
                   for (const Snapshot& s : r[0].states) {
-                      if (r[0].x(s, 3) < 0 || r[0].y(s, 3) < 0 || r[0].x(s, 3) > 640 || r[0].y(s, 3) > 480) return s.tick;
+                      if (r[0].x(s, 3) < 0 || r[0].y(s, 3) < 0 || r[0].x(s, 3) > 640 || r[0].y(s, 3) > 480)
+                          return s.tick;
                   }
                   return std::nan("");
               },
@@ -525,7 +549,8 @@ std::vector<Preset> presetTable() {
              {"and 1.428 m/s", 1.428, 0.0005, speedAt(0, 2, 0)},
              {"m v = 7.20 × 10¹¹ kg m/s", 7.20e11, 0.005e11,
               [](R r) { return r[0].at(0).bodies.mass[0] * r[0].speed(r[0].at(0), 1); }},
-             {"5.549 × 10¹²", 5.549e12, 0.0005e12, [](R r) { return r[0].at(0).bodies.mass[0] + r[0].at(0).bodies.mass[1]; }},
+             {"5.549 × 10¹²", 5.549e12, 0.0005e12,
+              [](R r) { return r[0].at(0).bodies.mass[0] + r[0].at(0).bodies.mass[1]; }},
              {"= 600 s; the program", 600, 0.5,
               [](R r) {
                   const Snapshot& s = r[0].at(0);
@@ -534,7 +559,9 @@ std::vector<Preset> presetTable() {
               }},
              {"the program: 600 ticks", 600, 0.5, turn(0, 1, 2)},
              {"Less than 0.5 m", 0.42, 0.08,
-              [](R r) { return r[0].range(0, 2000, [&](const Snapshot& s) { return centreOfMassMoved(r[0], s); }).second; }},
+              [](R r) {
+                  return r[0].range(0, 2000, [&](const Snapshot& s) { return centreOfMassMoved(r[0], s); }).second;
+              }},
              {"1.5 × 10⁻³ m/s²", 1.5e-3, 0.05e-3,
               [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
              {"about\n   fifty units", 50, 3,
@@ -549,9 +576,12 @@ std::vector<Preset> presetTable() {
          {
              {"K = 0.100 m/s", 0.100, 0.0005,
               [](R r) {
-                  return r[0].range(0, 600, [&](const Snapshot& s) {
-                      return -r[0].speed(s, 1) * std::cos(s.bodies.heading[0] / degrees);
-                  }).second;
+                  return r[0]
+                      .range(0, 600,
+                             [&](const Snapshot& s) {
+                                 return -r[0].speed(s, 1) * std::cos(s.bodies.heading[0] / degrees);
+                             })
+                      .second;
               }},
              {"P = 600 ticks", 600, 0.5, turn(0, 1, 2)},
              {"The star's circle is 9.5 m", 9.5, 0.05, startFromCentreOfMass(0, 1)},
@@ -569,7 +599,8 @@ std::vector<Preset> presetTable() {
              {"6.263 × 10¹¹ kg in the file", 6.263e11, 0.0005e11, [](R r) { return r[0].at(0).bodies.mass[1]; }},
              {"The true distance is 200 m", 200, 0.05, distanceAt(0, 1, 2, 0)},
              {"13.1 km/s = 12.5 m/s", 12.5, 0.05, [](R) { return 1.898e27 / 1.989e30 * 13070; }},
-             {"a wobble of 742,000 km", 742000, 500, [](R) { return 7.7857e11 * 1.898e27 / (1.989e30 + 1.898e27) / km; }},
+             {"a wobble of 742,000 km", 742000, 500,
+              [](R) { return 7.7857e11 * 1.898e27 / (1.989e30 + 1.898e27) / km; }},
          }},
         {"geostationary",
          {{900, "n", "5.45E-06"}},
@@ -604,7 +635,8 @@ std::vector<Preset> presetTable() {
               [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
              {"6.1 × 10⁻⁵ m/s here", 6.1e-5, 0.05e-5, [](R r) { return standInSpeed(r[0]); }},
              {"½ M v² = 1.1 × 10¹⁶ J", 1.1e16, 0.05e16, [](R r) { return standInEnergy(r[0]); }},
-             {"two million\n   times", 2.3e6, 0.1e6, [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"two million\n   times", 2.3e6, 0.1e6,
+              [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
              {"7 pixels apart", 7, 0.5, [](R r) { return static_cast<double>(r[0].at(0).bodies.speed[1]); }, true},
              {"230 pixels out", 230, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
          }},
@@ -639,13 +671,15 @@ std::vector<Preset> presetTable() {
              {"7.67 km/s", 7.67, 0.005, [](R) { return std::sqrt(G * 5.972e24 / 6.771e6) / km; }},
              {"2π √(240 × 473,000) / 191 = 350", 350, 0.5,
               [](R r) { return twoPi * std::sqrt(240 * 473e3) / r[0].speed(r[0].at(0), 2); }},
-             {"/ 7,670 = 33", 33, 0.05, [](R) { return twoPi * std::sqrt(240 * 6.771e6) / std::sqrt(G * 5.972e24 / 6.771e6); }},
+             {"/ 7,670 = 33", 33, 0.05,
+              [](R) { return twoPi * std::sqrt(240 * 6.771e6) / std::sqrt(G * 5.972e24 / 6.771e6); }},
              {"+3.64E+02", 364, 0.5, stripDrift(0, 10)},
              {"(3.6 × 10⁻¹⁹ m/s²)", 3.6e-19, 0.05e-19,
               [](R r) { return G * r[0].at(0).bodies.mass[1] / std::pow(r[0].distance(r[0].at(0), 1, 2), 2); }},
              {"7.9 × 10⁻⁶ m/s here", 7.9e-6, 0.05e-6, [](R r) { return standInSpeed(r[0]); }},
              {"½ M v² = 8.1 × 10⁹ J", 8.1e9, 0.05e9, [](R r) { return standInEnergy(r[0]); }},
-             {"364 times Dawn's energy", 364, 0.5, [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
+             {"364 times Dawn's energy", 364, 0.5,
+              [](R r) { return standInEnergy(r[0]) / -r[0].bodyEnergy(r[0].at(0), 2); }},
              {"of −2.23 × 10⁷ J", -2.23e7, 0.005e7, [](R r) { return r[0].bodyEnergy(r[0].at(0), 2); }},
              {"a circle of\n  84 pixels", 84, 0.5, [](R r) { return 262.7e3 * r[0].at(0).scale; }, true},
              {"151 pixels out", 151, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 2) * r[0].at(0).scale; }, true},
@@ -674,7 +708,9 @@ std::vector<Preset> presetTable() {
              {"At tick 1390", 1390, 0, distanceTick(0, 1, 2, 0, 2790, false)},
              {"0.339 AU from the Sun", 0.339, 0.0005, distanceRange(0, 1, 2, 0, 2790, false, au)},
              {"(36 pixels)", 36, 0.5,
-              [](R r) { return r[0].range(0, 2790, [&](const Snapshot& s) { return r[0].distance(s, 1, 2) * s.scale; }).first; }},
+              [](R r) {
+                  return r[0].range(0, 2790, [&](const Snapshot& s) { return r[0].distance(s, 1, 2) * s.scale; }).first;
+              }},
              {"5.76 km/s far out", 5.76, 0.005, [](R r) { return r[0].speed(r[0].at(0), 2) / km; }},
              {"69.5 km/s near the Sun", 69.5, 0.05, [](R r) { return r[0].speed(r[0].at(1390), 2) / km; }},
              {"12.07 times as fast", 12.07, 0.005,
@@ -739,11 +775,14 @@ std::vector<Preset> presetTable() {
              {"5.9 × 10⁻³, 2.6 × 10⁻³ and 2.2 × 10⁻⁴ m/s²", 5.9e-3, 0.05e-3, [](R r) { return sunPull(r[0], 2); }},
              {"2.6 × 10⁻³", 2.6e-3, 0.05e-3, [](R r) { return sunPull(r[0], 3); }},
              {"2.2 × 10⁻⁴ m/s²", 2.2e-4, 0.05e-4, [](R r) { return sunPull(r[0], 4); }},
-             {"about seven units", 7, 0.5, [](R r) { return sunPull(r[0], 4) / (std::nextafter(320.0f, 400.0f) - 320.0f); }},
+             {"about seven units", 7, 0.5,
+              [](R r) { return sunPull(r[0], 4) / (std::nextafter(320.0f, 400.0f) - 320.0f); }},
              {"6.5 × 10⁻⁵, 1.6 × 10⁻⁵ and 6.6 × 10⁻⁶ m/s²", 6.5e-5, 0.05e-5,
               [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(1.43353e12, 2); }},
-             {"1.6 × 10⁻⁵", 1.6e-5, 0.05e-5, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(2.87246e12, 2); }},
-             {"6.6 × 10⁻⁶", 6.6e-6, 0.05e-6, [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(4.49506e12, 2); }},
+             {"1.6 × 10⁻⁵", 1.6e-5, 0.05e-5,
+              [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(2.87246e12, 2); }},
+             {"6.6 × 10⁻⁶", 6.6e-6, 0.05e-6,
+              [](R r) { return G * r[0].at(0).bodies.mass[0] / std::pow(4.49506e12, 2); }},
              {"187 pixels out", 187, 0.5, [](R r) { return r[0].distance(r[0].at(0), 1, 4) * r[0].at(0).scale; }, true},
          }},
         {"lagrange-points",
@@ -803,7 +842,8 @@ std::vector<Preset> presetTable() {
              {"below half of one", 0.5, 0.5,
               [](R r) {
                   // The trojan preset's planet pull at 1/1000 of its star: 1150 ticks a turn at 150 m.
-                  const double starMass = 4 * std::numbers::pi * std::numbers::pi * std::pow(150.0, 3) / (1150.0 * 1150.0 * G);
+                  const double starMass =
+                      4 * std::numbers::pi * std::numbers::pi * std::pow(150.0, 3) / (1150.0 * 1150.0 * G);
                   return G * starMass / 1000 / (150.0 * 150.0) / (std::nextafter(320.0f, 400.0f) - 320.0f);
               }},
          }},
@@ -811,11 +851,14 @@ std::vector<Preset> presetTable() {
          // As the worksheet has it pressed: the satellite made current at once; each burn
          // paused after its tick (F3 pressed in the tick after the state), then space and
          // F4 open the menu in the next tick, and F3 goes on.
-         {{2200, "n", "1", 1, "",
+         {{2200,
+           "n",
+           "1",
+           1,
+           "",
            {{0, {"key space", "type c", "type 2"}},
             {278, {"key f3", "state", "key space", "key f4", "type v", "type", "type 1.6558", "type", "key f3"}},
-            {672, {"key f3", "state", "key space", "key f4", "type v", "type",
-                   "type 0.7806", "type", "key f3"}}}}},
+            {672, {"key f3", "state", "key space", "key f4", "type v", "type", "type 0.7806", "type", "key f3"}}}}},
          {"the new speed, Enter (keep the mass)", "type the speed **1.6558**", "type **0.7806**"},
          {
              {"G M = 109.67 m³/s²", 109.67, 0.005, [](R r) { return G * r[0].at(0).bodies.mass[0]; }},
@@ -832,13 +875,18 @@ std::vector<Preset> presetTable() {
               [](R r) { return static_cast<double>(r[0].at(673).bodies.speed[1]); }},
              {"with the satellite 180.1 m out", 180.1, 0.05, distanceAt(0, 1, 2, 673)},
              {"farthest, at tick\n   279 + 394 = 673", 673, 0,
-              [](R r) { return r[0].tickOf(300, 673, true, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }); },
+              [](R r) {
+                  return r[0].tickOf(300, 673, true, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); });
+              },
               true},
              {"√(G M / 180) = 0.781 m/s", 0.781, 0.0005, [](R r) { return visViva(r[0], 180, 180); }},
              {"Between 179.8 m", 179.8, 0.05, distanceRange(0, 1, 2, 700, 2200, false)},
              {"and 180.9 m: the new circle", 180.9, 0.05, distanceRange(0, 1, 2, 700, 2200, true)},
              {"0.3039 + 0.2286 = 0.5325 m/s", 0.5325, 0.00005,
-              [](R r) { return visViva(r[0], 60, 120) - visViva(r[0], 60, 60) + visViva(r[0], 180, 180) - visViva(r[0], 180, 120); }},
+              [](R r) {
+                  return visViva(r[0], 60, 120) - visViva(r[0], 60, 60) + visViva(r[0], 180, 180) -
+                         visViva(r[0], 180, 120);
+              }},
              {"takes 1449 s", 1449, 0.5, [](R r) { return circlePeriod(r[0], 180); }},
              {"5.2 times as long", 5.2, 0.05, [](R r) { return circlePeriod(r[0], 180) / circlePeriod(r[0], 60); }},
          }},
@@ -848,10 +896,12 @@ std::vector<Preset> presetTable() {
          {
              {"sides 120, 160 and 200 m", 120, 0.005, distanceAt(0, 2, 3, 0), true},
              {"160 and 200 m", 200, 0.005, distanceAt(0, 1, 2, 0), true},
-             {"is 200 ticks", 200, 0.05, [](R r) { return std::sqrt(std::pow(40.0, 3) / (G * r[0].at(0).bodies.mass[0] / 3)); }, true},
+             {"is 200 ticks", 200, 0.05,
+              [](R r) { return std::sqrt(std::pow(40.0, 3) / (G * r[0].at(0).bodies.mass[0] / 3)); }, true},
              {"At tick 377, 1.68 m apart", 377, 0, distanceTick(0, 2, 3, 0, 1500, false)},
              {"1.68 m apart", 1.68, 0.005, distanceRange(0, 2, 3, 0, 1500, false)},
-             {"t = 377 / 200 = 1.89 units", 1.89, 0.005, [](R r) { return distanceTick(0, 2, 3, 0, 1500, false)(r) / 200; }},
+             {"t = 377 / 200 = 1.89 units", 1.89, 0.005,
+              [](R r) { return distanceTick(0, 2, 3, 0, 1500, false)(r) / 200; }},
              {"−40 % at tick 370", -40, 0.5, [](R r) { return 100 * stripDrift(0, 370)(r); }},
              {"when they are 10.6 m apart", 10.6, 0.05, distanceAt(0, 2, 3, 370)},
              {"+1219 % at tick 400", 1219, 0.5, [](R r) { return 100 * stripDrift(0, 400)(r); }},
@@ -862,7 +912,8 @@ std::vector<Preset> presetTable() {
              {"1.21", 1.21, 0.005, speedAt(0, 2, 1500)},
              {"and 1.05 m/s", 1.05, 0.005, speedAt(0, 3, 1500)},
              {"energy drift\n   12.349, reference", 12.349, 0.0005, [](R r) { return stripDrift(0, 1500)(r); }},
-             {"1435.97 m (body 2 at tick 1500)", 1435.97, 0.005, [](R) { return comparison("pythagorean", 1500, "largest separation "); }},
+             {"1435.97 m (body 2 at tick 1500)", 1435.97, 0.005,
+              [](R) { return comparison("pythagorean", 1500, "largest separation "); }},
              {"and a few times 10⁻⁹", 5e-9, 5e-9,
               [](R) { return std::fabs(comparison("pythagorean", 1500, "reference ")); }},
          }},

@@ -38,7 +38,8 @@ struct IndexEntry {
 std::vector<std::string> split(const std::string& line, char by) {
     std::vector<std::string> fields;
     std::size_t from = 0;
-    for (std::size_t at; (at = line.find(by, from)) != std::string::npos; from = at + 1) fields.push_back(line.substr(from, at - from));
+    for (std::size_t at; (at = line.find(by, from)) != std::string::npos; from = at + 1)
+        fields.push_back(line.substr(from, at - from));
     fields.push_back(line.substr(from));
     return fields;
 }
@@ -100,7 +101,8 @@ TEST(Presets, EveryPresetHasAWorksheetAnIndexLineAndIsChecked) {
         if (entry.path().extension() == ".md") sheets.insert(stem);
     }
     for (const Preset& p : presetTable()) checked.insert(p.name);
-    for (const IndexEntry& e : readIndex()) EXPECT_TRUE(listed.insert(e.name).second) << e.name << " twice in the index";
+    for (const IndexEntry& e : readIndex())
+        EXPECT_TRUE(listed.insert(e.name).second) << e.name << " twice in the index";
     EXPECT_GE(systems.size(), 20u);
     EXPECT_EQ(systems, sheets) << "a system without a worksheet, or a worksheet without a system";
     EXPECT_EQ(systems, checked) << "a preset whose figures no test checks";
@@ -125,8 +127,8 @@ TEST(Presets, TheIndexGivesEachWorksheetsAnswers) {
         std::istringstream system(readFile(folder() / (e.name + ".sys")));
         double count = 0, recommended = 0;
         system >> count >> recommended;
-        EXPECT_EQ(static_cast<float>(recommended), static_cast<float>(zoom)) << e.name << ": the file recommends "
-                                                                             << recommended;
+        EXPECT_EQ(static_cast<float>(recommended), static_cast<float>(zoom))
+            << e.name << ": the file recommends " << recommended;
     }
 }
 
@@ -142,8 +144,8 @@ TEST(Presets, EveryBodyShowsAtTheWorksheetsZoom) {
         const Snapshot& s = start.states[0];
         for (std::size_t b = 0; b < s.bodies.length(); ++b) {
             const double drawn = std::nearbyint(s.bodies.radius[b]);
-            EXPECT_TRUE(drawn >= 3 && drawn <= 8) << e.name << ": body " << b + 1 << " has a radius of "
-                                                  << s.bodies.radius[b] << " pixels";
+            EXPECT_TRUE(drawn >= 3 && drawn <= 8)
+                << e.name << ": body " << b + 1 << " has a radius of " << s.bodies.radius[b] << " pixels";
         }
         if (overlapping.contains(e.name)) {
             EXPECT_NE(flat(worksheet(e.name)).find("inside the Earth's"), std::string::npos) << overlapping.at(e.name);
@@ -169,8 +171,8 @@ TEST(Presets, TheReadmeTableIsTheIndex) {
     std::string row;
     for (const IndexEntry& e : readIndex()) {
         std::getline(rows, row);
-        EXPECT_EQ(row, "| `" + e.name + "` | " + e.description + " | " + e.zoom + " | " + e.centre + " | " + e.tps +
-                           " |");
+        EXPECT_EQ(row,
+                  "| `" + e.name + "` | " + e.description + " | " + e.zoom + " | " + e.centre + " | " + e.tps + " |");
     }
     std::getline(rows, row);
     EXPECT_FALSE(row.starts_with("|")) << "a row the index does not have: " << row;
@@ -231,20 +233,22 @@ TEST_P(PresetFigures, TheKeysFiguresAreTheProgramsOwnAndNotOnTheStudentsSheet) {
     for (const Figure& f : p.figures) {
         const double measured = f.measure(runs);
         EXPECT_NEAR(measured, f.value, f.tolerance) << p.name << ": \"" << f.written << "\" measured " << measured;
-        EXPECT_NE(source.find(flat(f.written)), std::string::npos) << p.name << ".md does not say \"" << f.written << "\"";
+        EXPECT_NE(source.find(flat(f.written)), std::string::npos)
+            << p.name << ".md does not say \"" << f.written << "\"";
     }
     if (!sheetsMade()) GTEST_SKIP() << "no worksheets to look into";
     const std::string student = sheetText(sheet("student", p.name)), teacher = sheetText(sheet("key", p.name));
     EXPECT_EQ(student.find("Worked answers"), std::string::npos) << p.name;
     for (const Figure& f : p.figures) {
         if (f.given) {
-            EXPECT_NE(student.find(flat(f.written)), std::string::npos) << p.name << ": the student's sheet lacks \""
-                                                                        << f.written << "\"";
+            EXPECT_NE(student.find(flat(f.written)), std::string::npos)
+                << p.name << ": the student's sheet lacks \"" << f.written << "\"";
             continue;
         }
-        EXPECT_EQ(student.find(flat(f.written)), std::string::npos) << p.name << ": the student's sheet gives \"" << f.written
-                                                                    << "\"";
-        EXPECT_NE(teacher.find(flat(f.written)), std::string::npos) << p.name << ": the key lacks \"" << f.written << "\"";
+        EXPECT_EQ(student.find(flat(f.written)), std::string::npos)
+            << p.name << ": the student's sheet gives \"" << f.written << "\"";
+        EXPECT_NE(teacher.find(flat(f.written)), std::string::npos)
+            << p.name << ": the key lacks \"" << f.written << "\"";
     }
 }
 

@@ -36,9 +36,9 @@ struct Trace {
     const Snapshot& at(double tick) const;
     double x(const Snapshot& s, int body) const { return s.bodies.x[body - 1]; }
     double y(const Snapshot& s, int body) const { return s.bodies.y[body - 1]; }
-    double distance(const Snapshot& s, int i, int j) const;            // m
-    double speed(const Snapshot& s, int body) const;                  // m/s
-    double angle(const Snapshot& s, int i, int j) const;              // radians, from i to j on the screen
+    double distance(const Snapshot& s, int i, int j) const;  // m
+    double speed(const Snapshot& s, int body) const;         // m/s
+    double angle(const Snapshot& s, int i, int j) const;     // radians, from i to j on the screen
     ConservationSums sums(const Snapshot& s) const;
     double energy(const Snapshot& s) const { return *sums(s).total; }
     // The kinetic energy of one body and its potential energy against every other, J.
