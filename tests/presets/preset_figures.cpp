@@ -529,7 +529,7 @@ std::vector<Preset> presetTable() {
              {"+14.8 J", 14.8, 0.05, [](R r) { return r[0].bodyEnergy(r[0].at(3000), 3); }},
              {"turn 3 to 4 degrees a tick", 3.5, 0.5,
               [](R r) { return r[0].speed(r[0].at(0), 4) / r[0].distance(r[0].at(0), 1, 4) * degrees; }},
-             {"leave the screen after about 210 ticks", 210, 10,
+             {"leave the screen (after about 210 ticks)", 210, 10,
               [](R r) {
                   for (const Snapshot& s : r[0].states) {
                       if (r[0].x(s, 3) < 0 || r[0].y(s, 3) < 0 || r[0].x(s, 3) > 640 || r[0].y(s, 3) > 480)
