@@ -1,4 +1,4 @@
-// Checks the kernel's own sin, cos and atan (sim/lane_math.h) against high-precision
+// Checks the kernel's own sin, cos and atan (kernel/lane_math.h) against high-precision
 // references:
 //   sin and cos at every float of [0, f32(PI) / 2] widened to double (the arguments the
 //     kernel passes; 1,070,141,404 of them),
@@ -11,6 +11,9 @@
 // library's double functions, and checks that every vector path this CPU runs gives the
 // scalar form's bits. Exit status 0 when every error is at most 1 ulp and every path
 // agrees.
+//
+// Also counts the positive floats for which the C library's pow(f, 0.5) differs from
+// sqrt(f), which the zoom now uses.
 //
 //     vantorel_trig_check [--threads N] [--atan-sample N] [--hard-cases FILE]
 //
@@ -36,8 +39,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/gravity_pass.h"
-#include "sim/lanes.h"
+#include "kernel/gravity_pass.h"
+#include "kernel/lanes.h"
 
 namespace {
 
@@ -58,8 +61,10 @@ long double ulpAt(long double y) {
 template <class Exact>
 long double errorIn(double result, Exact exact) {
     if (std::isnan(static_cast<double>(exact))) return std::isnan(result) ? 0 : INFINITY;
-    if (std::isinf(static_cast<double>(exact)) || exact == 0) return same(result, static_cast<double>(exact)) ? 0 : INFINITY;
-    return static_cast<long double>((static_cast<Exact>(result) - exact) / static_cast<Exact>(ulpAt(static_cast<long double>(exact))));
+    if (std::isinf(static_cast<double>(exact)) || exact == 0)
+        return same(result, static_cast<double>(exact)) ? 0 : INFINITY;
+    return static_cast<long double>((static_cast<Exact>(result) - exact) /
+                                    static_cast<Exact>(ulpAt(static_cast<long double>(exact))));
 }
 
 struct Case {
@@ -102,7 +107,8 @@ struct Tally {
         rechecked += other.rechecked, pathDifferences += other.pathDifferences;
         if (other.worst > worst) worst = other.worst, worstArgument = other.worstArgument;
         for (const Case& c : other.largest) keep(largest, c, [](const Case& k) { return std::fabs(k.error); });
-        for (const Case& c : other.nearHalf) keep(nearHalf, c, [](const Case& k) { return -std::fabs(std::fabs(k.error) - 0.5); });
+        for (const Case& c : other.nearHalf)
+            keep(nearHalf, c, [](const Case& k) { return -std::fabs(std::fabs(k.error) - 0.5); });
     }
 };
 
@@ -135,10 +141,10 @@ void checkSinCos(const double* x, std::size_t n, Tally& sinTally, Tally& cosTall
     for (std::size_t k = 0; k < n; ++k) {
         const vantorel::lanes::SinCos<double> sc = vantorel::lanes::sinCos(x[k]);
         sinOut[k] = sc.sin, cosOut[k] = sc.cos;
-        const long double es = checkedError(x[k], sc.sin, [](long double v) { return sinl(v); },
-                                             [](__float128 v) { return sinq(v); }, sinTally);
-        const long double ec = checkedError(x[k], sc.cos, [](long double v) { return cosl(v); },
-                                            [](__float128 v) { return cosq(v); }, cosTally);
+        const long double es = checkedError(
+            x[k], sc.sin, [](long double v) { return sinl(v); }, [](__float128 v) { return sinq(v); }, sinTally);
+        const long double ec = checkedError(
+            x[k], sc.cos, [](long double v) { return cosl(v); }, [](__float128 v) { return cosq(v); }, cosTally);
         sinTally.add(x[k], es, same(sc.sin, std::sin(x[k])));
         cosTally.add(x[k], ec, same(sc.cos, std::cos(x[k])));
     }
@@ -155,8 +161,8 @@ void checkAtan(const double* x, std::size_t n, Tally& tally) {
     double out[block], pathOut[block];
     for (std::size_t k = 0; k < n; ++k) {
         out[k] = vantorel::lanes::atan(x[k]);
-        const long double e = checkedError(x[k], out[k], [](long double v) { return atanl(v); },
-                                           [](__float128 v) { return atanq(v); }, tally);
+        const long double e = checkedError(
+            x[k], out[k], [](long double v) { return atanl(v); }, [](__float128 v) { return atanq(v); }, tally);
         tally.add(x[k], e, same(out[k], std::atan(x[k])));
     }
     for (SimdPath path : vectorPaths()) {
@@ -172,8 +178,8 @@ void checkAtan(const double* x, std::size_t n, Tally& tally) {
 std::vector<double> atanEdges() {
     std::vector<double> edges;
     const double inf = std::numeric_limits<double>::infinity();
-    const double points[] = {0x1p-1074, 0x1p-1022, 0x1p-60, 0x1p-27, 0x1p-26, 0.25, 0.5,   0.72,  1.0,
-                             1.39,      2.0,       4.0,    0x1p27,  0x1p53,  0x1p100, 1e300, DBL_MAX, inf};
+    const double points[] = {0x1p-1074, 0x1p-1022, 0x1p-60, 0x1p-27, 0x1p-26, 0.25,    0.5,   0.72,    1.0,
+                             1.39,      2.0,       4.0,     0x1p27,  0x1p53,  0x1p100, 1e300, DBL_MAX, inf};
     for (double p : points) {
         for (double q : {p, std::nextafter(p, 0.0), std::nextafter(p, inf)}) {
             edges.push_back(q);
@@ -188,11 +194,12 @@ std::vector<double> atanEdges() {
 
 void report(const char* name, const Tally& t) {
     const double n = static_cast<double>(t.count);
-    std::printf("%s: %llu arguments, largest error %.4f ulp (at %a), correctly rounded %.4f %%, equal to the C "
-                "library's %.4f %%, rechecked in __float128 %llu, vector paths differing %llu\n",
-                name, static_cast<unsigned long long>(t.count), t.worst, t.worstArgument,
-                100.0 * static_cast<double>(t.correctlyRounded) / n, 100.0 * static_cast<double>(t.equalToLibrary) / n,
-                static_cast<unsigned long long>(t.rechecked), static_cast<unsigned long long>(t.pathDifferences));
+    std::printf(
+        "%s: %llu arguments, largest error %.4f ulp (at %a), correctly rounded %.4f %%, equal to the C "
+        "library's %.4f %%, rechecked in __float128 %llu, vector paths differing %llu\n",
+        name, static_cast<unsigned long long>(t.count), t.worst, t.worstArgument,
+        100.0 * static_cast<double>(t.correctlyRounded) / n, 100.0 * static_cast<double>(t.equalToLibrary) / n,
+        static_cast<unsigned long long>(t.rechecked), static_cast<unsigned long long>(t.pathDifferences));
 }
 
 void writeHardCases(const std::string& file, const char* name, const Tally& t) {
@@ -205,6 +212,17 @@ void writeHardCases(const std::string& file, const char* name, const Tally& t) {
         for (const Case& c : *list) std::fprintf(out, "%s %a\n", name, c.argument);
     }
     std::fclose(out);
+}
+
+// pow(f, 0.5) against sqrt over the positive floats [first, last) as bit patterns: how
+// many differ (the zoom's speed factor was the first, and is now the second).
+std::uint64_t powDifferences(std::uint64_t first, std::uint64_t last) {
+    std::uint64_t differ = 0;
+    for (std::uint64_t bits = first; bits < last; ++bits) {
+        const double f = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        if (!same(std::pow(f, 0.5), std::sqrt(f))) ++differ;
+    }
+    return differ;
 }
 
 }  // namespace
@@ -228,63 +246,95 @@ int main(int argc, char** argv) {
     }
     if (threads == 0) threads = 1;
 
-    // Every float from +0 to f32(PI) / 2, as bit patterns.
-    const std::uint64_t sinCosCount = std::uint64_t{std::bit_cast<std::uint32_t>(3.1415927f / 2.0f)} + 1;
-    const std::uint64_t atanBlocks = (atanSample + block - 1) / block;
+    // The work, in blocks: every float from +0 to f32(PI) / 2 as bit patterns; angles
+    // uniform in that range (10,000 blocks); atan's sample, half quotients of floats of
+    // every size, half quotients of coordinate differences; pow against sqrt over every
+    // positive float (and +infinity).
+    const float halfPi = 3.1415927f / 2.0f;
+    const std::uint64_t sinCosCount = std::uint64_t{std::bit_cast<std::uint32_t>(halfPi)} + 1;
     const std::uint64_t sinCosBlocks = (sinCosCount + block - 1) / block;
+    const std::uint64_t uniformBlocks = 10'000;
+    const std::uint64_t atanBlocks = (atanSample + block - 1) / block;
+    const std::uint64_t powFirst = 1, powLast = std::uint64_t{std::bit_cast<std::uint32_t>(INFINITY)} + 1;
+    const std::uint64_t powChunk = std::uint64_t{1} << 22;
+    const std::uint64_t powBlocks = (powLast - powFirst + powChunk - 1) / powChunk;
+    const std::uint64_t allBlocks = sinCosBlocks + uniformBlocks + atanBlocks + powBlocks;
+
     std::atomic<std::uint64_t> next{0};
-    Tally sinTotal, cosTotal, atanTotal;
+    Tally sinAll, cosAll, sinUniform, cosUniform, atanAny, atanCoordinates;
+    std::uint64_t powDiffer = 0;
     std::mutex lock;
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
-            Tally sinMine, cosMine, atanMine;
+            Tally sinMine, cosMine, sinUniformMine, cosUniformMine, atanAnyMine, atanCoordinatesMine;
+            std::uint64_t powMine = 0;
             double x[block];
-            for (std::uint64_t b; (b = next.fetch_add(1)) < sinCosBlocks + atanBlocks;) {
+            for (std::uint64_t b; (b = next.fetch_add(1)) < allBlocks;) {
+                // Each sampled block its own seed: the same sample whatever the thread count.
+                std::mt19937_64 random(b);
                 if (b < sinCosBlocks) {
                     const std::uint64_t first = b * block;
                     const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(block, sinCosCount - first));
-                    for (std::size_t k = 0; k < n; ++k) x[k] = std::bit_cast<float>(static_cast<std::uint32_t>(first + k));
+                    for (std::size_t k = 0; k < n; ++k)
+                        x[k] = std::bit_cast<float>(static_cast<std::uint32_t>(first + k));
                     checkSinCos(x, n, sinMine, cosMine);
-                } else {
-                    // Each block its own seed: the same sample whatever the thread count.
-                    std::mt19937_64 random(b);
-                    auto anyFloat = [&random] { return std::bit_cast<float>(static_cast<std::uint32_t>(random())); };
-                    std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
-                    for (std::size_t k = 0; k < block; ++k) {
-                        if (k % 2 == 0) {
-                            x[k] = static_cast<double>(anyFloat()) / anyFloat();
-                        } else {
-                            // A difference of two stored coordinates over another.
+                } else if ((b -= sinCosBlocks) < uniformBlocks) {
+                    std::uniform_real_distribution<float> angle(0.0f, halfPi);
+                    for (std::size_t k = 0; k < block; ++k) x[k] = angle(random);
+                    checkSinCos(x, block, sinUniformMine, cosUniformMine);
+                } else if ((b -= uniformBlocks) < atanBlocks) {
+                    if (b % 2 == 0) {
+                        auto anyFloat = [&random] {
+                            return std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+                        };
+                        for (std::size_t k = 0; k < block; ++k) x[k] = static_cast<double>(anyFloat()) / anyFloat();
+                        checkAtan(x, block, atanAnyMine);
+                    } else {
+                        // A difference of two stored coordinates over another.
+                        std::uniform_real_distribution<float> coordinate(-1000.0f, 1000.0f);
+                        for (std::size_t k = 0; k < block; ++k) {
                             const float v = coordinate(random) - coordinate(random);
                             const float u = coordinate(random) - coordinate(random);
                             x[k] = static_cast<double>(v) / u;
                         }
+                        checkAtan(x, block, atanCoordinatesMine);
                     }
-                    checkAtan(x, block, atanMine);
+                } else {
+                    b -= atanBlocks;
+                    powMine +=
+                        powDifferences(powFirst + b * powChunk, std::min(powLast, powFirst + (b + 1) * powChunk));
                 }
             }
             const std::lock_guard<std::mutex> hold(lock);
-            sinTotal.merge(sinMine), cosTotal.merge(cosMine), atanTotal.merge(atanMine);
+            sinAll.merge(sinMine), cosAll.merge(cosMine), sinUniform.merge(sinUniformMine);
+            cosUniform.merge(cosUniformMine), atanAny.merge(atanAnyMine), atanCoordinates.merge(atanCoordinatesMine);
+            powDiffer += powMine;
         });
     }
     for (std::thread& t : pool) t.join();
     const std::vector<double> edges = atanEdges();
-    checkAtan(edges.data(), edges.size(), atanTotal);
+    checkAtan(edges.data(), edges.size(), atanAny);
 
-    report("sin", sinTotal);
-    report("cos", cosTotal);
-    report("atan", atanTotal);
+    report("sin, every float", sinAll);
+    report("cos, every float", cosAll);
+    report("sin, angles uniform in value", sinUniform);
+    report("cos, angles uniform in value", cosUniform);
+    report("atan, quotients of floats of every size and the edges", atanAny);
+    report("atan, quotients of coordinate differences", atanCoordinates);
+    std::printf("pow(f, 0.5) differs from sqrt(f) for %llu of the %llu positive floats (+infinity among them)\n",
+                static_cast<unsigned long long>(powDiffer), static_cast<unsigned long long>(powLast - powFirst));
     if (!hardCases.empty()) {
         std::remove(hardCases.c_str());
-        writeHardCases(hardCases, "sin", sinTotal);
-        writeHardCases(hardCases, "cos", cosTotal);
-        writeHardCases(hardCases, "atan", atanTotal);
+        writeHardCases(hardCases, "sin", sinAll);
+        writeHardCases(hardCases, "cos", cosAll);
+        writeHardCases(hardCases, "atan", atanAny);
+        writeHardCases(hardCases, "atan", atanCoordinates);
     }
-    bool ok = true;
-    for (const Tally* t : {&sinTotal, &cosTotal, &atanTotal}) {
+    bool ok = sinAll.count == sinCosCount;
+    for (const Tally* t : {&sinAll, &cosAll, &sinUniform, &cosUniform, &atanAny, &atanCoordinates}) {
         ok = ok && t->worst <= 1.0 && t->pathDifferences == 0;
     }
-    ok = ok && sinTotal.count == sinCosCount;
+    std::printf("%s\n", ok ? "every error at most 1 ulp, every path the same bits" : "FAILED");
     return ok ? 0 : 1;
 }

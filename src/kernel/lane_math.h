@@ -1,5 +1,5 @@
 #pragma once
-// sin, cos and atan, written once for every lane type (sim/lanes.h): plain double, the
+// sin, cos and atan, written once for every lane type (kernel/lanes.h): plain double, the
 // SSE2, AVX and AVX-512 lanes and the browser build all compile this one source, so they
 // give the same bits by construction. Only IEEE double +, -, * and / are used (and one
 // float division, for a correction far below the last bit), in the order written here:
@@ -20,7 +20,7 @@
 
 #include <cstddef>
 
-#include "sim/lanes.h"
+#include "kernel/lanes.h"
 
 namespace vantorel::lanes::math {
 
@@ -77,19 +77,18 @@ inline constexpr double halfPiLo = 0x1.1a62633145c07p-54;
 
 // sin r = r + r^3 P(r^2) on |r| <= pi / 4, relative error of the fit 2^-63.2.
 inline constexpr double sinP[] = {
-    -0x1.5555555555555p-3, 0x1.1111111111068p-7,  -0x1.a01a019ffe08bp-13, 0x1.71de3a332c25fp-19,
+    -0x1.5555555555555p-3,  0x1.1111111111068p-7,  -0x1.a01a019ffe08bp-13, 0x1.71de3a332c25fp-19,
     -0x1.ae642b992a61ep-26, 0x1.61093a08d19d8p-33, -0x1.9fb673742ffa5p-41,
 };
 // cos r = 1 - r^2 / 2 + r^4 Q(r^2) on |r| <= pi / 4, relative error of the fit 2^-63.9.
 inline constexpr double cosQ[] = {
-    0x1.555555555554bp-5,  -0x1.6c16c16c15015p-10, 0x1.a01a019c8f254p-16,
-    -0x1.27e4f7f19148bp-22, 0x1.1ee9dbcefbd56p-29, -0x1.8fa684872f633p-37,
+    0x1.555555555554bp-5,   -0x1.6c16c16c15015p-10, 0x1.a01a019c8f254p-16,
+    -0x1.27e4f7f19148bp-22, 0x1.1ee9dbcefbd56p-29,  -0x1.8fa684872f633p-37,
 };
 // atan t = t + t^3 R(t^2) on |t| <= 1/4, relative error of the fit 2^-63.7.
 inline constexpr double atanR[] = {
-    -0x1.5555555555553p-2, 0x1.9999999998da8p-3, -0x1.24924923eb3b0p-3,
-    0x1.c71c713847039p-4,  -0x1.745cf4bb53559p-4, 0x1.3b0ea342dbf28p-4,
-    -0x1.109bde0046ca8p-4, 0x1.d4f4b93c1d012p-5, -0x1.4794334b0fd49p-5,
+    -0x1.5555555555553p-2, 0x1.9999999998da8p-3,  -0x1.24924923eb3b0p-3, 0x1.c71c713847039p-4,  -0x1.745cf4bb53559p-4,
+    0x1.3b0ea342dbf28p-4,  -0x1.109bde0046ca8p-4, 0x1.d4f4b93c1d012p-5,  -0x1.4794334b0fd49p-5,
 };
 // atan of the anchors 1/2, 1 and 2, each as hi + lo.
 inline constexpr double atanHalfHi = 0x1.dac670561bb4fp-2, atanHalfLo = 0x1.a2b7f222f65e2p-56;
