@@ -78,12 +78,12 @@ inline constexpr double halfPiLo = 0x1.1a62633145c07p-54;
 // sin r = r + r^3 P(r^2) on |r| <= pi / 4, relative error of the fit 2^-63.2.
 inline constexpr double sinP[] = {
     -0x1.5555555555555p-3,  0x1.1111111111068p-7,  -0x1.a01a019ffe08bp-13, 0x1.71de3a332c25fp-19,
-    -0x1.ae642b992a61ep-26, 0x1.61093a08d19d8p-33, -0x1.9fb673742ffa5p-41,
+    -0x1.ae642b992a62dp-26, 0x1.61093a08d3f33p-33, -0x1.9fb67376ff261p-41,
 };
 // cos r = 1 - r^2 / 2 + r^4 Q(r^2) on |r| <= pi / 4, relative error of the fit 2^-63.9.
 inline constexpr double cosQ[] = {
     0x1.555555555554bp-5,   -0x1.6c16c16c15015p-10, 0x1.a01a019c8f254p-16,
-    -0x1.27e4f7f19148bp-22, 0x1.1ee9dbcefbd56p-29,  -0x1.8fa684872f633p-37,
+    -0x1.27e4f7f19148bp-22, 0x1.1ee9dbcefbd56p-29,  -0x1.8fa684872f638p-37,
 };
 // atan t = t + t^3 R(t^2) on |t| <= 1/4, relative error of the fit 2^-63.7.
 inline constexpr double atanR[] = {
