@@ -81,6 +81,16 @@ bool pathAvailable(SimdPath path) {
     return false;
 }
 
+std::size_t laneWidth(SimdPath path) {
+    switch (path) {
+        case SimdPath::scalar: return 1;
+        case SimdPath::sse2: return 2;
+        case SimdPath::avx: return 4;
+        case SimdPath::avx512: return 8;
+    }
+    return 1;
+}
+
 SimdPath bestPath() {
     if (pathAvailable(SimdPath::avx512)) return SimdPath::avx512;
     if (pathAvailable(SimdPath::avx)) return SimdPath::avx;

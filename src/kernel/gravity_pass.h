@@ -19,6 +19,8 @@ std::string_view pathName(SimdPath path);
 // Whether this build and this CPU can run the path (for AVX and AVX-512, also whether
 // the operating system saves their registers).
 bool pathAvailable(SimdPath path);
+// Bodies a path computes at once: 1, 2, 4 or 8.
+std::size_t laneWidth(SimdPath path);
 // The widest path this CPU runs.
 SimdPath bestPath();
 // The path every pass takes, chosen once: the environment variable VANTOREL_SIMD
