@@ -3,7 +3,9 @@
 // belongs to the AVX lane type or to this file, and is called only when the CPU has AVX.
 
 #include <immintrin.h>
+#if defined(VANTOREL_BENCH_SLEEF)
 #include <sleef.h>
+#endif
 
 #include <cstddef>
 
@@ -17,6 +19,7 @@ double floorPairsAvx(const double* ratio, const double* angle, const double* squ
     return floorPairsOn<lanes::Avx>(ratio, angle, square, count, vectors);
 }
 
+#if defined(VANTOREL_BENCH_SLEEF)
 double sleefFloorPairsAvx(const double* ratio, const double* angle, const double* square, std::size_t count,
                           std::size_t vectors) {
     __m256d sum = _mm256_setzero_pd();
@@ -39,5 +42,6 @@ double sleefFloorPairsAvx(const double* ratio, const double* angle, const double
     _mm256_store_pd(lanes, sum);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
+#endif
 
 }  // namespace vantorel::bench

@@ -4,7 +4,9 @@
 // file, and is called only when the CPU runs AVX-512.
 
 #include <immintrin.h>
+#if defined(VANTOREL_BENCH_SLEEF)
 #include <sleef.h>
+#endif
 
 #include <cstddef>
 
@@ -18,6 +20,7 @@ double floorPairsAvx512(const double* ratio, const double* angle, const double* 
     return floorPairsOn<lanes::Avx512>(ratio, angle, square, count, vectors);
 }
 
+#if defined(VANTOREL_BENCH_SLEEF)
 double sleefFloorPairsAvx512(const double* ratio, const double* angle, const double* square, std::size_t count,
                              std::size_t vectors) {
     __m512d sum = _mm512_setzero_pd();
@@ -43,5 +46,6 @@ double sleefFloorPairsAvx512(const double* ratio, const double* angle, const dou
     for (double l : lanes) total += l;
     return total;
 }
+#endif
 
 }  // namespace vantorel::bench

@@ -105,6 +105,7 @@ void runFloor(benchmark::State& state, FloorPairs floor, std::size_t width) {
 
 const int cores = static_cast<int>(std::thread::hardware_concurrency());
 
+#if defined(VANTOREL_BENCH_SLEEF)
 // The same calls through SLEEF's deterministic AVX forms, four pairs a vector, with the
 // four true divisions of a pair: the floor the AVX path was measured against while it
 // used SLEEF. An outside yardstick, as is the next.
@@ -127,6 +128,7 @@ void BM_FloorPairSleefAvx512(benchmark::State& state) {
     runFloor(state, bench::sleefFloorPairsAvx512, 8);
 }
 BENCHMARK(BM_FloorPairSleefAvx512)->Threads(1)->Threads(cores)->UseRealTime();
+#endif
 
 // The same calls with the kernel's own functions on the lanes of the path named by the
 // argument (0 scalar, 1 SSE2, 2 AVX, 3 AVX-512): the floor of each path.
