@@ -246,14 +246,14 @@ int main(int argc, char** argv) {
     }
     if (threads == 0) threads = 1;
 
-    // The work, in blocks: every float from +0 to f32(PI) / 2 as bit patterns; angles
-    // uniform in that range (10,000 blocks); atan's sample, half quotients of floats of
-    // every size, half quotients of coordinate differences; pow against sqrt over every
-    // positive float (and +infinity).
+    // The work, in blocks: every float from +0 to f32(PI) / 2 as bit patterns; float
+    // angles uniform in that range and doubles uniform in [0, pi / 2) (10,000 blocks); atan's sample, half quotients of
+    // floats of every size, half quotients of coordinate differences; pow against sqrt over every positive float (and
+    // +infinity).
     const float halfPi = 3.1415927f / 2.0f;
     const std::uint64_t sinCosCount = std::uint64_t{std::bit_cast<std::uint32_t>(halfPi)} + 1;
     const std::uint64_t sinCosBlocks = (sinCosCount + block - 1) / block;
-    const std::uint64_t uniformBlocks = 10'000;
+    const std::uint64_t uniformBlocks = 20'000;
     const std::uint64_t atanBlocks = (atanSample + block - 1) / block;
     const std::uint64_t powFirst = 1, powLast = std::uint64_t{std::bit_cast<std::uint32_t>(INFINITY)} + 1;
     const std::uint64_t powChunk = std::uint64_t{1} << 22;
@@ -261,13 +261,14 @@ int main(int argc, char** argv) {
     const std::uint64_t allBlocks = sinCosBlocks + uniformBlocks + atanBlocks + powBlocks;
 
     std::atomic<std::uint64_t> next{0};
-    Tally sinAll, cosAll, sinUniform, cosUniform, atanAny, atanCoordinates;
+    Tally sinAll, cosAll, sinUniform, cosUniform, sinDouble, cosDouble, atanAny, atanCoordinates;
     std::uint64_t powDiffer = 0;
     std::mutex lock;
     std::vector<std::thread> pool;
     for (unsigned t = 0; t < threads; ++t) {
         pool.emplace_back([&] {
-            Tally sinMine, cosMine, sinUniformMine, cosUniformMine, atanAnyMine, atanCoordinatesMine;
+            Tally sinMine, cosMine, sinUniformMine, cosUniformMine, sinDoubleMine, cosDoubleMine, atanAnyMine,
+                atanCoordinatesMine;
             std::uint64_t powMine = 0;
             double x[block];
             for (std::uint64_t b; (b = next.fetch_add(1)) < allBlocks;) {
@@ -280,9 +281,16 @@ int main(int argc, char** argv) {
                         x[k] = std::bit_cast<float>(static_cast<std::uint32_t>(first + k));
                     checkSinCos(x, n, sinMine, cosMine);
                 } else if ((b -= sinCosBlocks) < uniformBlocks) {
-                    std::uniform_real_distribution<float> angle(0.0f, halfPi);
-                    for (std::size_t k = 0; k < block; ++k) x[k] = angle(random);
-                    checkSinCos(x, block, sinUniformMine, cosUniformMine);
+                    if (b % 2 == 0) {
+                        std::uniform_real_distribution<float> angle(0.0f, halfPi);
+                        for (std::size_t k = 0; k < block; ++k) x[k] = angle(random);
+                        checkSinCos(x, block, sinUniformMine, cosUniformMine);
+                    } else {
+                        // The lab's sums pass doubles of [0, pi / 2).
+                        std::uniform_real_distribution<double> angle(0.0, 1.5707963267948966);
+                        for (std::size_t k = 0; k < block; ++k) x[k] = angle(random);
+                        checkSinCos(x, block, sinDoubleMine, cosDoubleMine);
+                    }
                 } else if ((b -= uniformBlocks) < atanBlocks) {
                     if (b % 2 == 0) {
                         auto anyFloat = [&random] {
@@ -308,7 +316,8 @@ int main(int argc, char** argv) {
             }
             const std::lock_guard<std::mutex> hold(lock);
             sinAll.merge(sinMine), cosAll.merge(cosMine), sinUniform.merge(sinUniformMine);
-            cosUniform.merge(cosUniformMine), atanAny.merge(atanAnyMine), atanCoordinates.merge(atanCoordinatesMine);
+            cosUniform.merge(cosUniformMine), sinDouble.merge(sinDoubleMine), cosDouble.merge(cosDoubleMine);
+            atanAny.merge(atanAnyMine), atanCoordinates.merge(atanCoordinatesMine);
             powDiffer += powMine;
         });
     }
@@ -320,6 +329,8 @@ int main(int argc, char** argv) {
     report("cos, every float", cosAll);
     report("sin, angles uniform in value", sinUniform);
     report("cos, angles uniform in value", cosUniform);
+    report("sin, doubles uniform in [0, pi / 2)", sinDouble);
+    report("cos, doubles uniform in [0, pi / 2)", cosDouble);
     report("atan, quotients of floats of every size and the edges", atanAny);
     report("atan, quotients of coordinate differences", atanCoordinates);
     std::printf("pow(f, 0.5) differs from sqrt(f) for %llu of the %llu positive floats (+infinity among them)\n",
@@ -328,11 +339,14 @@ int main(int argc, char** argv) {
         std::remove(hardCases.c_str());
         writeHardCases(hardCases, "sin", sinAll);
         writeHardCases(hardCases, "cos", cosAll);
+        writeHardCases(hardCases, "sin", sinDouble);
+        writeHardCases(hardCases, "cos", cosDouble);
         writeHardCases(hardCases, "atan", atanAny);
         writeHardCases(hardCases, "atan", atanCoordinates);
     }
     bool ok = sinAll.count == sinCosCount;
-    for (const Tally* t : {&sinAll, &cosAll, &sinUniform, &cosUniform, &atanAny, &atanCoordinates}) {
+    for (const Tally* t :
+         {&sinAll, &cosAll, &sinUniform, &cosUniform, &sinDouble, &cosDouble, &atanAny, &atanCoordinates}) {
         ok = ok && t->worst <= 1.0 && t->pathDifferences == 0;
     }
     std::printf("%s\n", ok ? "every error at most 1 ulp, every path the same bits" : "FAILED");
