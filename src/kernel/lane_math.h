@@ -6,15 +6,17 @@
 // no fused multiply-add, no table, no branch on a lane's value.
 //
 // What the program asks of them, and what tools/trig_check.cpp checks:
-//   sinCos(x)  x in [0, 3 pi / 4]. The kernel passes widened floats in
+//   sinCos(x)  x in [0, 3 pi / 4] (the reduction and the fits cover that much). The
+//              kernel passes widened floats in
 //              [0, f32(PI) / 2] = [0, 1.5707963705], a little above pi / 2 at the top
 //              (there cos x is -4.37e-8 and comes out to its last bit); the lab's sums
 //              pass doubles in [0, pi / 2).
 //   atan(x)    every double: plus or minus infinity give plus or minus pi / 2 rounded,
 //              NaN gives NaN, -0 gives -0.
-// Over every widened float of [0, f32(PI) / 2] and a large sample of atan's arguments
-// the error stays below 0.72 units in the last place of the double result (docs/
-// exactness.md gives the figures); most results are the correctly rounded ones.
+// Over every widened float of [0, f32(PI) / 2], samples of the lab's doubles and a large
+// sample of atan's arguments the error stays below 0.75 units in the last place of the
+// double result (docs/exactness.md gives the figures); most results are the correctly
+// rounded ones.
 //
 // The coefficients are minimax fits of the relative error (tools/fit_trig.py). Both
 // functions are inlined into their callers, which lets the compiler interleave them with
