@@ -1,19 +1,27 @@
-// The library calls of a pair through SLEEF's AVX forms, for BM_FloorPairVector. Built
-// with -mavx and kept free of every other header, so that no code compiled for AVX is
-// shared with the rest of the benchmark program; called only when the CPU has AVX.
+// The pair floor on four AVX lanes: the kernel's own functions (bench/floor_lanes.h) and
+// SLEEF's deterministic AVX forms. Built with -mavx; every function compiled here
+// belongs to the AVX lane type or to this file, and is called only when the CPU has AVX.
 
 #include <immintrin.h>
+#if defined(VANTOREL_BENCH_SLEEF)
 #include <sleef.h>
+#endif
 
 #include <cstddef>
 
+#include "floor_lanes.h"
+#include "kernel/lanes_avx.h"
+
 namespace vantorel::bench {
 
-// Four pairs a vector, `vectors` times over the inputs (count a multiple of 4): two
-// arctangents, two sine and cosine pairs, two square roots and the four divisions
-// (two arctangent quotients, distance by scale, mass by squared distance).
 double floorPairsAvx(const double* ratio, const double* angle, const double* square, std::size_t count,
                      std::size_t vectors) {
+    return floorPairsOn<lanes::Avx>(ratio, angle, square, count, vectors);
+}
+
+#if defined(VANTOREL_BENCH_SLEEF)
+double sleefFloorPairsAvx(const double* ratio, const double* angle, const double* square, std::size_t count,
+                          std::size_t vectors) {
     __m256d sum = _mm256_setzero_pd();
     std::size_t k = 0;
     for (std::size_t v = 0; v < vectors; ++v) {
@@ -34,5 +42,6 @@ double floorPairsAvx(const double* ratio, const double* angle, const double* squ
     _mm256_store_pd(lanes, sum);
     return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
+#endif
 
 }  // namespace vantorel::bench

@@ -3,17 +3,15 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
+#include "kernel/lanes_sse2.h"
+#include "floor_lanes.h"
 
 namespace vantorel {
-namespace bench {
-double floorPairsAvx(const double* ratio, const double* angle, const double* square, std::size_t count,
-                     std::size_t vectors);
-}
-
 namespace {
 
 // n bodies on a square grid 7 pixels apart (none on the same row or column as the
@@ -77,32 +75,81 @@ void BM_FloorPair(benchmark::State& state) {
 }
 BENCHMARK(BM_FloorPair);
 
-// The same calls through SLEEF's deterministic AVX forms that the AVX path uses, four
-// pairs a vector, with the four true divisions of a pair: the floor the lane kernel is
-// measured against.
+// Inputs of the vector floors: ratios, reduced angles and squared distances.
+struct FloorInputs {
+    static constexpr std::size_t count = 1024, vectors = 256;
+    std::vector<double> ratio, angle, square;
+    FloorInputs() : ratio(count), angle(count), square(count) {
+        for (std::size_t k = 0; k < count; ++k) {
+            ratio[k] = -50.0 + 100.0 * static_cast<double>(k) / count;
+            angle[k] = 1.5707963 * static_cast<double>(k) / count;
+            square[k] = 1.0 + 1e4 * static_cast<double>(k) / count;
+        }
+    }
+};
+
+using FloorPairs = double (*)(const double*, const double*, const double*, std::size_t, std::size_t);
+
+void runFloor(benchmark::State& state, FloorPairs floor, std::size_t width) {
+    const FloorInputs in;
+    std::size_t pairs = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(floor(in.ratio.data(), in.angle.data(), in.square.data(), in.count, in.vectors));
+        pairs += width * in.vectors;
+    }
+    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
+    state.counters["seconds_per_pair"] = benchmark::Counter(static_cast<double>(pairs),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
+}
+
+const int cores = static_cast<int>(std::thread::hardware_concurrency());
+
+#if defined(VANTOREL_BENCH_SLEEF)
+// The same calls through SLEEF's deterministic AVX forms, four pairs a vector, with the
+// four true divisions of a pair: the floor the AVX path was measured against while it
+// used SLEEF. An outside yardstick, as is the next.
 void BM_FloorPairVector(benchmark::State& state) {
     if (!pathAvailable(SimdPath::avx)) {
         state.SkipWithError("no AVX on this CPU");
         return;
     }
-    constexpr std::size_t count = 1024, vectors = 256;
-    std::vector<double> ratio(count), angle(count), square(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        ratio[k] = -50.0 + 100.0 * static_cast<double>(k) / count;
-        angle[k] = 1.5707963 * static_cast<double>(k) / count;
-        square[k] = 1.0 + 1e4 * static_cast<double>(k) / count;
-    }
-    std::size_t pairs = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(bench::floorPairsAvx(ratio.data(), angle.data(), square.data(), count, vectors));
-        pairs += 4 * vectors;
-    }
-    state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
+    runFloor(state, bench::sleefFloorPairsAvx, 4);
 }
 BENCHMARK(BM_FloorPairVector);
 
+// SLEEF's deterministic AVX-512 forms, eight pairs a vector: the floor the kernel's
+// targets are set against, on one thread and on every core.
+void BM_FloorPairSleefAvx512(benchmark::State& state) {
+    if (!pathAvailable(SimdPath::avx512)) {
+        state.SkipWithError("no AVX-512 on this CPU");
+        return;
+    }
+    runFloor(state, bench::sleefFloorPairsAvx512, 8);
+}
+BENCHMARK(BM_FloorPairSleefAvx512)->Threads(1)->Threads(cores)->UseRealTime();
+#endif
+
+// The same calls with the kernel's own functions on the lanes of the path named by the
+// argument (0 scalar, 1 SSE2, 2 AVX, 3 AVX-512): the floor of each path.
+void BM_FloorPairOwn(benchmark::State& state) {
+    const auto path = static_cast<SimdPath>(state.range(0));
+    if (!pathAvailable(path)) {
+        state.SkipWithError("path not available on this CPU");
+        return;
+    }
+    state.SetLabel(std::string(pathName(path)));
+    switch (path) {
+        case SimdPath::scalar: runFloor(state, bench::floorPairsOn<double>, 1); break;
+        case SimdPath::sse2: runFloor(state, bench::floorPairsOn<lanes::Sse2>, 2); break;
+        case SimdPath::avx: runFloor(state, bench::floorPairsAvx, 4); break;
+        case SimdPath::avx512: runFloor(state, bench::floorPairsAvx512, 8); break;
+    }
+}
+BENCHMARK(BM_FloorPairOwn)->DenseRange(0, 3)->Threads(1)->Threads(cores)->UseRealTime();
+
 // Every body's gravity pass of one tick, one thread, on the path named by the first
-// argument (0 scalar, 1 SSE2, 2 AVX).
+// argument (0 scalar, 1 SSE2, 2 AVX, 3 AVX-512).
 void BM_GravityPasses(benchmark::State& state) {
     const auto path = static_cast<SimdPath>(state.range(0));
     const auto n = static_cast<std::size_t>(state.range(1));
@@ -128,7 +175,7 @@ void BM_GravityPasses(benchmark::State& state) {
     }
     state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_GravityPasses)->ArgsProduct({{0, 1, 2}, {100, 1000}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GravityPasses)->ArgsProduct({{0, 1, 2, 3}, {100, 1000}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace vantorel

@@ -9,7 +9,8 @@ packages=(
   libsdl2-dev      # the window backend
   libcli11-dev     # command-line parsing
   libpng-dev       # screenshots
-  libsleef-dev     # deterministic sin, cos and atan for every path of the gravity kernel
+  libsleef-dev     # the benchmarks' outside yardstick for the kernel's own sin, cos and atan
+  python3-mpmath   # exact values for tools/make_trig_fixture.py and tools/fit_trig.py (run by hand)
   libomp-14-dev    # OpenMP for the clang (fuzz) build
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets

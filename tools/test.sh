@@ -39,6 +39,9 @@ fi
 step "Every float through the kernel's replacements of its constant divisions"
 build/vantorel_division_check
 
+step "The kernel's sin and cos at every float argument, atan at 300 million, against long double and __float128"
+build/vantorel_trig_check
+
 step "The browser page: WebAssembly build, results under node, the page in headless chromium"
 tools/build-web.sh build-web
 # playwright-core, pinned in tests/web, is installed outside the work tree.

@@ -1,5 +1,5 @@
 #pragma once
-// Gravity passes of many bodies at once, on the scalar, SSE2 or AVX path. Every path
+// Gravity passes of many bodies at once, on the scalar, SSE2, AVX or AVX-512 path. Every path
 // gives the bits of the sequential gravityStep: a pass reads the positions, the masses,
 // the walk bound and the body's own speed and heading, and its result is the body's
 // new speed and heading, so the passes of one tick can be computed side by side and in
@@ -12,16 +12,19 @@
 
 namespace vantorel {
 
-enum class SimdPath { scalar, sse2, avx };
+enum class SimdPath { scalar, sse2, avx, avx512 };
 
-// "scalar", "sse2", "avx".
+// "scalar", "sse2", "avx", "avx512".
 std::string_view pathName(SimdPath path);
-// Whether this build and this CPU can run the path.
+// Whether this build and this CPU can run the path (for AVX and AVX-512, also whether
+// the operating system saves their registers).
 bool pathAvailable(SimdPath path);
+// Bodies a path computes at once: 1, 2, 4 or 8.
+std::size_t laneWidth(SimdPath path);
 // The widest path this CPU runs.
 SimdPath bestPath();
 // The path every pass takes, chosen once: the environment variable VANTOREL_SIMD
-// (scalar, sse2 or avx) when it names a path this CPU runs, else bestPath().
+// (scalar, sse2, avx or avx512) when it names a path this CPU runs, else bestPath().
 SimdPath activePath();
 
 // What every pass of one batch reads besides positions.
@@ -70,11 +73,24 @@ struct TargetJob {
 void computeTargets(const kernel::Constants& constants, const TargetJob& job, std::size_t count,
                     SimdPath path = activePath());
 
+// The kernel's sin and cos (x in [0, 3 pi / 4]) and atan (kernel/lane_math.h) of
+// x[0..count), computed on the path's lanes: every path gives the same bits. For the
+// checks and the benchmarks; the kernel calls them inside its own loops.
+void sinCosOnPath(SimdPath path, const double* x, std::size_t count, double* sin, double* cos);
+void atanOnPath(SimdPath path, const double* x, std::size_t count, double* atan);
+
 namespace detail {
-// The AVX path, compiled on its own with -mavx (gravity_pass_avx.cpp); called only
-// when the CPU has AVX.
+// The AVX and AVX-512 paths, each compiled on its own (gravity_pass_avx.cpp with -mavx,
+// gravity_pass_avx512.cpp with -mavx512f); called only when the CPU and the operating
+// system run them.
 void computePassesAvx(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
 void computeTargetsAvx(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
+void sinCosAvx(const double* x, std::size_t count, double* sin, double* cos);
+void atanAvx(const double* x, std::size_t count, double* atan);
+void computePassesAvx512(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
+void computeTargetsAvx512(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
+void sinCosAvx512(const double* x, std::size_t count, double* sin, double* cos);
+void atanAvx512(const double* x, std::size_t count, double* atan);
 }  // namespace detail
 
 }  // namespace vantorel

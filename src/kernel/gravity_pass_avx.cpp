@@ -1,5 +1,5 @@
 // The AVX path of the gravity passes. This file alone is compiled with -mavx; it is
-// entered only through computePasses, after the CPU check.
+// entered only through gravity_pass.cpp, after the CPU check.
 
 #include "kernel/gravity_pass.h"
 
@@ -23,6 +23,22 @@ void computeTargetsAvx(const kernel::Constants& constants, const TargetJob& job,
     kernel::TargetDriver<lanes::Avx>::run(constants, job, count);
 #else
     (void)constants, (void)job, (void)count;
+#endif
+}
+
+void sinCosAvx(const double* x, std::size_t count, double* sin, double* cos) {
+#if defined(__AVX__)
+    kernel::MathDriver<lanes::Avx>::sinCos(x, count, sin, cos);
+#else
+    (void)x, (void)count, (void)sin, (void)cos;
+#endif
+}
+
+void atanAvx(const double* x, std::size_t count, double* atan) {
+#if defined(__AVX__)
+    kernel::MathDriver<lanes::Avx>::atan(x, count, atan);
+#else
+    (void)x, (void)count, (void)atan;
 #endif
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The lane types the pair kernel is written for (kernel/pair_kernel.h). A lane type V
 // holds one or more doubles; its companion LaneTraits<V>::Float holds as many floats,
-// lane for lane. Plain double (with float) is the scalar reference; kernel/lanes_sse2.h
-// and kernel/lanes_avx.h wrap two and four lanes of the vector registers with the same
-// operators.
+// lane for lane. Plain double (with float) is the scalar reference; kernel/lanes_sse2.h,
+// kernel/lanes_avx.h and kernel/lanes_avx512.h wrap two, four and eight lanes of the
+// vector registers with the same operators.
 //
 // What a lane type offers (V v, w and F f, g of its Float type; M m of either mask):
 //   V(d), F(x)              every lane d, every lane x
@@ -19,9 +19,10 @@
 //   abs(v), abs(f)          the sign bit cleared
 //   flipSign(f, m)          -f where m, f elsewhere
 //   any(m), all(m)
-//   sqrt(v), atan(v), sinCos(v)   correctly rounded sqrt; SLEEF's deterministic atan and
-//                           sincos (1.0-ULP "cinz" forms), which give the same bits in
-//                           every lane width and on every CPU
+//   sqrt(v)                 correctly rounded
+//   atan(v), sinCos(v)      the kernel's own (kernel/lane_math.h), one source compiled
+//                           for every lane type, so the same bits in every lane width,
+//                           on every CPU and in the browser
 //   forEachLane(m, v, f)    v with f applied to the lanes m selects, one at a time
 
 #include <cmath>
@@ -35,7 +36,8 @@ struct SinCos {
     V cos;
 };
 
-// The scalar forms of the library calls, shared by every single-value caller.
+// The scalar forms of kernel/lane_math.h, compiled once in lanes.cpp and shared by every
+// single-value caller.
 double atan(double x);
 SinCos<double> sinCos(double x);
 

@@ -1,18 +1,17 @@
 #pragma once
 // Four double lanes in an AVX register: the lane type of the AVX path, its floats in
-// an SSE register. Only for source files compiled with -mavx (sleef.h declares the AVX
-// forms only then), whose code runs only after the CPU check. See kernel/lanes.h for what
-// a lane type offers.
+// an SSE register. Only for source files compiled with -mavx, whose code runs only
+// after the CPU check. See kernel/lanes.h for what a lane type offers.
 
 #ifndef __AVX__
 #error "kernel/lanes_avx.h needs a translation unit compiled with -mavx"
 #endif
 
 #include <immintrin.h>
-#include <sleef.h>
 
 #include <cstddef>
 
+#include "kernel/lane_math.h"
 #include "kernel/lanes.h"
 
 namespace vantorel::lanes {
@@ -95,11 +94,8 @@ inline bool all(AvxMask m) { return _mm256_movemask_pd(m.m) == 15; }
 inline bool any(AvxFloatMask m) { return _mm_movemask_ps(m.m) != 0; }
 inline bool all(AvxFloatMask m) { return _mm_movemask_ps(m.m) == 15; }
 inline Avx sqrt(Avx a) { return Avx(_mm256_sqrt_pd(a.v)); }
-inline Avx atan(Avx a) { return Avx(Sleef_cinz_atand4_u10avx(a.v)); }
-inline SinCos<Avx> sinCos(Avx a) {
-    const Sleef___m256d_2 r = Sleef_cinz_sincosd4_u10avx(a.v);
-    return {Avx(r.x), Avx(r.y)};
-}
+inline Avx atan(Avx a) { return math::atan(a); }
+inline SinCos<Avx> sinCos(Avx a) { return math::sinCos(a); }
 
 template <>
 struct LaneTraits<Avx> {

@@ -4,10 +4,10 @@
 // for what a lane type offers.
 
 #include <emmintrin.h>
-#include <sleef.h>
 
 #include <cstddef>
 
+#include "kernel/lane_math.h"
 #include "kernel/lanes.h"
 
 namespace vantorel::lanes {
@@ -84,11 +84,8 @@ inline bool all(Sse2Mask m) { return _mm_movemask_pd(m.m) == 3; }
 inline bool any(Sse2FloatMask m) { return (_mm_movemask_ps(m.m) & 3) != 0; }
 inline bool all(Sse2FloatMask m) { return (_mm_movemask_ps(m.m) & 3) == 3; }
 inline Sse2 sqrt(Sse2 a) { return Sse2(_mm_sqrt_pd(a.v)); }
-inline Sse2 atan(Sse2 a) { return Sse2(Sleef_cinz_atand2_u10sse2(a.v)); }
-inline SinCos<Sse2> sinCos(Sse2 a) {
-    const Sleef___m128d_2 r = Sleef_cinz_sincosd2_u10sse2(a.v);
-    return {Sse2(r.x), Sse2(r.y)};
-}
+inline Sse2 atan(Sse2 a) { return math::atan(a); }
+inline SinCos<Sse2> sinCos(Sse2 a) { return math::sinCos(a); }
 
 template <>
 struct LaneTraits<Sse2> {

@@ -139,4 +139,36 @@ struct TargetDriver {
     }
 };
 
+// The kernel's sin, cos and atan over arrays, a lane width at a time; the last block's
+// unused lanes take 0.
+template <class V>
+struct MathDriver {
+    using Traits = lanes::LaneTraits<V>;
+    static constexpr std::size_t width = Traits::width;
+
+    static void sinCos(const double* x, std::size_t count, double* sin, double* cos) {
+        using lanes::sinCos;
+        for (std::size_t first = 0; first < count; first += width) {
+            const std::size_t used = count - first < width ? count - first : width;
+            alignas(64) double in[width] = {}, s[width], c[width];
+            for (std::size_t l = 0; l < used; ++l) in[l] = x[first + l];
+            const lanes::SinCos<V> r = sinCos(Traits::load(in));
+            Traits::store(r.sin, s);
+            Traits::store(r.cos, c);
+            for (std::size_t l = 0; l < used; ++l) sin[first + l] = s[l], cos[first + l] = c[l];
+        }
+    }
+
+    static void atan(const double* x, std::size_t count, double* out) {
+        using lanes::atan;
+        for (std::size_t first = 0; first < count; first += width) {
+            const std::size_t used = count - first < width ? count - first : width;
+            alignas(64) double in[width] = {}, a[width];
+            for (std::size_t l = 0; l < used; ++l) in[l] = x[first + l];
+            Traits::store(atan(Traits::load(in)), a);
+            for (std::size_t l = 0; l < used; ++l) out[first + l] = a[l];
+        }
+    }
+};
+
 }  // namespace vantorel::kernel

@@ -15,8 +15,9 @@ namespace vantorel {
 
 namespace {
 
-// Tasks a thread takes at a time.
-constexpr std::size_t tasksPerChunk = 4;
+// Tasks a thread takes at a time: at least 4, and at least one block of the path's
+// lanes, so that no block runs with lanes left empty.
+std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
 // Bodies whose positions a thread makes at a time.
 constexpr std::size_t bodiesPerBlock = 2048;
 
@@ -184,10 +185,11 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
             fromRunY = run.positions.y;
         }
     };
-    const std::size_t chunks = (tasks_.size() + tasksPerChunk - 1) / tasksPerChunk;
+    const std::size_t perChunk = tasksPerChunk(path);
+    const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
     auto pass = [&](std::size_t chunk) {
-        const std::size_t at = chunk * tasksPerChunk;
-        const std::size_t count = std::min(tasksPerChunk, tasks_.size() - at);
+        const std::size_t at = chunk * perChunk;
+        const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
     };
     const bool anyMade = floats > 0;

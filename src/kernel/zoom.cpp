@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 
 #include "kernel/kernel.h"
 #include "kernel/kernel_detail.h"
@@ -7,9 +8,23 @@ namespace vantorel {
 
 using detail::wide;
 
-// The same for every body. A negative f (the prompts refuse it) has no square root:
-// the speeds become NaN, nothing else goes wrong.
-CentreRescale::CentreRescale(float f) : f_(f), speedFactor_(std::pow(wide(f), 0.5)) {}
+namespace {
+
+// The square root of f, correctly rounded and so the same on every platform, where the
+// C libraries' pow(f, 0.5) is not (glibc's differs from it for 1,816,325 positive
+// floats, emscripten's musl for others). At -0 and -infinity it gives what pow(f, 0.5)
+// gives there, +0 and +infinity; a negative f (the prompts refuse it) has no square
+// root: the speeds become NaN, nothing else goes wrong.
+double speedFactorOf(float f) {
+    if (f == 0.0f) return 0.0;
+    if (std::isinf(f)) return std::numeric_limits<double>::infinity();
+    return std::sqrt(wide(f));
+}
+
+}  // namespace
+
+// The same for every body.
+CentreRescale::CentreRescale(float f) : f_(f), speedFactor_(speedFactorOf(f)) {}
 
 Body CentreRescale::operator()(Body b) const {
     float hx = static_cast<float>(wide(b.x) - 320.0);

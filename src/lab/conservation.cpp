@@ -6,6 +6,8 @@
 #include <numbers>
 #include <thread>
 
+#include "kernel/lanes.h"
+
 namespace vantorel {
 
 namespace {
@@ -96,7 +98,8 @@ Velocity velocityFromPolar(float speed, float heading, float scale) {
     if (h >= 360.0) h -= 360.0;  // fmod of a tiny negative can round up to 360
     const int quadrant = static_cast<int>(h / 90.0);  // h is in [0, 360): 0..3
     const double a = (h - 90.0 * quadrant) * std::numbers::pi / 180.0;
-    const double s = std::sin(a), c = std::cos(a);
+    const lanes::SinCos<double> sc = lanes::sinCos(a);  // the kernel's own, as the ticks use
+    const double s = sc.sin, c = sc.cos;
     const double v = static_cast<double>(speed) / std::sqrt(static_cast<double>(scale));
     // clang-format off
     switch (quadrant) {

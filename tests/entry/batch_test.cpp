@@ -320,7 +320,7 @@ TEST(Simulate, AnUnknownKernelPathIsNamedAndTheResultsStay) {
     TempDir dir;
     const std::string system = quoted(fixturePath("systems/two-bodies.sys"));
     std::string states[2];
-    const char* settings[] = {"", "VANTOREL_SIMD=avx512"};
+    const char* settings[] = {"", "VANTOREL_SIMD=avx1024"};
     for (int k = 0; k < 2; ++k) {
         const std::string out = (dir / ("state" + std::to_string(k) + ".csv")).string();
         const ProgramRun run = runProgram("simulate " + system + " --ticks 20 --state-out " + quoted(out), dir,
@@ -329,8 +329,8 @@ TEST(Simulate, AnUnknownKernelPathIsNamedAndTheResultsStay) {
         if (k == 0) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_TRUE(run.err.starts_with("vantorel: VANTOREL_SIMD=avx512 is not a path this CPU runs "
-                                            "(scalar, sse2 or avx): using "))
+            EXPECT_TRUE(run.err.starts_with("vantorel: VANTOREL_SIMD=avx1024 is not a path this CPU runs "
+                                            "(scalar, sse2, avx or avx512): using "))
                 << run.err;
         }
         states[k] = readFile(out);

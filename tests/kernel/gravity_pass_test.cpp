@@ -6,6 +6,10 @@
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,7 @@ using testing::systemOf;
 
 std::vector<SimdPath> availablePaths() {
     std::vector<SimdPath> paths;
-    for (SimdPath p : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx}) {
+    for (SimdPath p : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx, SimdPath::avx512}) {
         if (pathAvailable(p)) paths.push_back(p);
     }
     return paths;
@@ -218,6 +222,24 @@ TEST(SimdPaths, TheScalarPathIsAlwaysThereAndTheActiveOneRuns) {
     EXPECT_TRUE(pathAvailable(activePath()));
     EXPECT_TRUE(pathAvailable(bestPath()));
     EXPECT_EQ(pathName(SimdPath::avx), "avx");
+    EXPECT_EQ(pathName(SimdPath::avx512), "avx512");
+    if (pathAvailable(SimdPath::avx512)) {
+        EXPECT_EQ(bestPath(), SimdPath::avx512);
+    }
+}
+
+// The CPU check against the operating system's own view: Linux lists avx512f among a
+// CPU's flags only when it also saves the AVX-512 registers.
+TEST(SimdPaths, AvxAndAvx512AreAvailableExactlyWhereLinuxListsThem) {
+    std::ifstream cpuinfo("/proc/cpuinfo");
+    std::string line;
+    while (std::getline(cpuinfo, line) && !line.starts_with("flags")) {
+    }
+    if (line.empty()) GTEST_SKIP() << "no /proc/cpuinfo flags here";
+    std::istringstream words(line);
+    std::set<std::string> flags{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    EXPECT_EQ(pathAvailable(SimdPath::avx), flags.count("avx") == 1);
+    EXPECT_EQ(pathAvailable(SimdPath::avx512), flags.count("avx512f") == 1);
 }
 
 }  // namespace

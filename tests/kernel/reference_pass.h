@@ -3,7 +3,7 @@
 // as the arithmetic first states them (x * 180 / PI, x * PI / 180), branches for the
 // quadrants and the signs, and the running motion stored back into the table at every
 // pair: the oracle the lane kernel's every path is checked against. It calls the same
-// library functions (SLEEF's atan and sincos through kernel/lanes.h).
+// functions (the kernel's own atan and sincos, through kernel/lanes.h).
 
 #include <cmath>
 #include <cstddef>

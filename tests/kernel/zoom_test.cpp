@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "kernel/kernel.h"
@@ -79,6 +82,29 @@ TEST_F(RescaleTest, NegativeFactorMirrorsAndLeavesNoSpeed) {
     EXPECT_EQ(model.bodies.radius[0], -10);
     EXPECT_TRUE(std::isnan(model.bodies.speed[0]));
     EXPECT_EQ(model.bodies.heading[0], 33);
+}
+
+// The speed factor is sqrt(f), correctly rounded and so the same on every platform,
+// where the C libraries' pow(f, 0.5) is not: at the first f glibc's pow is one unit in
+// the last place off, and at that speed the unit reaches the stored float. At -0 and
+// -infinity the factor stays what pow gives there.
+TEST(ZoomSpeedFactor, IsTheSquareRootOfTheFactor) {
+    const float inf = std::numeric_limits<float>::infinity();
+    struct {
+        const char* name;
+        float f, speed, expected;
+    } const cases[] = {
+        {"where glibc's pow(f, 0.5) is one unit off", 0x1.e0e248p-7f, 0x1.01e566p+0f, 0x1.f3df8ep-4f},
+        {"at 4", 4, 3, 6},
+        {"at -0, pow's +0", -0.0f, 3, 0.0f},
+        {"at +infinity", inf, 3, inf},
+        {"at -infinity, pow's +infinity", -inf, 3, inf},
+    };
+    for (const auto& c : cases) {
+        const Body rescaled = CentreRescale(c.f)(Body{320, 240, c.speed, 90, 1, 1});
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(rescaled.speed), std::bit_cast<std::uint32_t>(c.expected))
+            << c.name << ": " << std::hexfloat << rescaled.speed << ", expected " << c.expected;
+    }
 }
 
 }  // namespace

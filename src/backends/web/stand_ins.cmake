@@ -1,7 +1,6 @@
 # Included by the top-level CMakeLists.txt when CMake runs with emscripten's toolchain:
-# the browser build. Neither libpng nor SLEEF has a WebAssembly build here, and the
-# host's CLI11 and threads are not in emscripten's sysroot: these empty targets stand
-# in for them, and the layers take their browser variants instead (the WEB lists of
+# the browser build. libpng has no WebAssembly build here, and the host's CLI11 and
+# threads are not in emscripten's sysroot: these empty targets stand in for them, and the layers take their browser variants instead (the WEB lists of
 # their folders' CMakeLists.txt).
 
 set(VANTOREL_WINDOW_BACKEND web CACHE STRING "" FORCE)
@@ -16,7 +15,6 @@ add_link_options(-fexceptions)
 add_library(PNG::PNG INTERFACE IMPORTED)
 add_library(Threads::Threads INTERFACE IMPORTED)  # the program runs on the page's one thread
 add_library(OpenMP::OpenMP_CXX INTERFACE IMPORTED)  # and so do the ticks' passes
-add_library(PkgConfig::SLEEF INTERFACE IMPORTED)
 
 # CLI11 is header-only: its own folder alone goes on the include path, never the
 # host's /usr/include as a whole.
