@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/web/page_controls.h"
 #include "controls/controls.h"
 #include "platform/files.h"
 #include "controls/frame.h"
@@ -61,8 +62,6 @@ public:
         return 0;
     }
 };
-
-std::string pageBinding(Action action);
 
 class WebPlatform final : public Platform {
 public:
@@ -136,21 +135,6 @@ private:
 
 WebPlatform* current = nullptr;
 
-// How the page's notices name a control: the keys the page takes for it
-// (web_library.js, controlKeys), else its button.
-std::string pageBinding(Action action) {
-    switch (action) {
-        case Action::pause: return "Pause";
-        case Action::step: return "F4";
-        case Action::slower: return "Page Down";
-        case Action::faster: return "Page Up";
-        case Action::screenshot: return "F2";
-        case Action::record: return "F8";
-        case Action::mark: return "F9";
-        default: return std::string("the \"") + actionInfo(action).label + "\" button";
-    }
-}
-
 WebPlatform::WebPlatform()
     : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight),
       overlayRgba_(static_cast<std::size_t>(screenWidth) * screenHeight) {
@@ -216,8 +200,8 @@ std::string WebPlatform::stripText() const {
 
 int WebPlatform::shownPanels() const {
     if (!controls_) return 0;
-    return (controls_->statusShown() ? 1 : 0) | (controls_->helpShown() ? 2 : 0) | (controls_->markShown() ? 4 : 0) |
-           (controls_->paused() ? 8 : 0);
+    return (controls_->statusShown() ? panelStatus : 0) | (controls_->helpShown() ? panelHelp : 0) |
+           (controls_->markShown() ? panelMark : 0) | (controls_->paused() ? panelPaused : 0);
 }
 
 const std::uint8_t* WebPlatform::overlayFrame() {
@@ -317,18 +301,19 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vantorel_web_key(int kind, int ch) {
     using vantorel::Key;
+    using vantorel::PageKeyKind;
     if (!vantorel::current) return;
-    switch (kind) {
-        case 0:
+    switch (static_cast<PageKeyKind>(kind)) {
+        case PageKeyKind::character:
             if (ch >= 32 && ch <= 126) vantorel::current->pushKey(Key::character(static_cast<unsigned char>(ch)));
             break;
-        case 1:
+        case PageKeyKind::enter:
             vantorel::current->pushKey(Key::enter());
             break;
-        case 2:
+        case PageKeyKind::backspace:
             vantorel::current->pushKey(Key::backspace());
             break;
-        case 3:
+        case PageKeyKind::ctrlC:
             vantorel::current->pushKey(Key::ctrlC());
             break;
         default:
@@ -368,14 +353,11 @@ EMSCRIPTEN_KEEPALIVE int vantorel_web_action(const char* name) {
     return vantorel::current && vantorel::current->perform(name);
 }
 
-// Every control as "name<TAB>F-key<TAB>label" lines, for the page's buttons.
+// The page's table (page_controls.h): the key kinds, the panel bits and every
+// control with its label and keys, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_actions() {
-    static std::string list;
-    list.clear();
-    for (const vantorel::ActionInfo& info : vantorel::actions) {
-        list += std::string(info.name) + '\t' + std::to_string(info.functionKey) + '\t' + info.label + '\n';
-    }
-    return list.c_str();
+    static const std::string table = vantorel::pageTableJson();
+    return table.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
@@ -384,7 +366,7 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
     return text.c_str();
 }
 
-// Bits: 1 the strip, 2 the key reference, 4 the mark, 8 paused.
+// The panels shown, as PagePanel bits (page_controls.h).
 EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
 
 }

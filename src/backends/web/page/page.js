@@ -103,41 +103,48 @@
     });
   }
 
+  // The controls the page does itself: the browser's own full screen (the program's
+  // action only explains itself).
+  function pageControl(name) {
+    if (name !== 'full-screen') return false;
+    fullScreen();
+    return true;
+  }
+
   // The classroom controls beside the screen, one button each from the program's own
-  // table, with the key the page takes for it where there is one.
+  // table, with the keys the page takes for it; the help text and the key reference
+  // name the same keys.
   function showControls() {
     const web = Module.vantorel;
-    const keyOf = {};
-    for (const [key, name] of Object.entries(web.controlKeys)) keyOf[name] = key;
+    const table = web.table();
     const buttons = document.getElementById('buttons');
     const reference = document.getElementById('key-reference');
     const pressed = {};
-    for (const action of web.actions()) {
+    const said = [];
+    for (const action of table.controls) {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.action = action.name;
       button.textContent = action.label;
-      if (keyOf[action.name]) {
-        const key = document.createElement('kbd');
-        key.textContent = keyOf[action.name];
-        button.appendChild(key);
-      }
+      button.setAttribute('aria-keyshortcuts', action.keys.map((key) => key.replace(/^Alt\+(.)$/, (_, c) => 'Alt+' + c.toUpperCase())).join(' '));
+      const key = document.createElement('kbd');
+      key.textContent = action.keyNames[0];
+      button.appendChild(key);
       button.addEventListener('click', () => {
-        // The browser's own full screen; the program's action only explains itself.
-        if (action.name === 'full-screen') fullScreen();
-        else web.action(action.name);
+        if (!pageControl(action.name)) web.action(action.name);
         canvas.focus();
       });
       buttons.appendChild(button);
-      if (action.name === 'pause' || action.name === 'status' || action.name === 'help' || action.name === 'mark') {
-        pressed[action.name] = button;
-      }
+      if (action.panel) pressed[action.name] = { button, bit: action.panel };
       const term = document.createElement('dt');
       term.textContent = action.label;
       const detail = document.createElement('dd');
-      detail.textContent = keyOf[action.name] ? 'key ' + keyOf[action.name] : 'button only';
+      detail.textContent = action.keyNames.join(' or ');
       reference.append(term, detail);
+      said.push(action.keyNames.join(' or ') + ' ' + action.label);
     }
+    document.getElementById('help-keys').textContent = 'The controls beside the screen also answer to keys: ' +
+      said.join(', ') + '.';
     controls.hidden = false;
     fitScreen();
 
@@ -151,9 +158,8 @@
       strip.hidden = text === '';
       if (strip.textContent !== text) strip.textContent = text;
       const panels = web.panels();
-      reference.hidden = (panels & 2) === 0;
-      const bits = { status: 1, help: 2, mark: 4, pause: 8 };
-      for (const [name, bit] of Object.entries(bits)) pressed[name].setAttribute('aria-pressed', String((panels & bit) !== 0));
+      reference.hidden = (panels & table.panels.help) === 0;
+      for (const { button, bit } of Object.values(pressed)) button.setAttribute('aria-pressed', String((panels & bit) !== 0));
     }, 250);
   }
 
@@ -214,6 +220,7 @@
     print: (text) => console.log(text),
     printErr: (text) => { errors.push(text); console.warn(text); },
     onFilesChanged: listFiles,
+    onControl: pageControl,
     preRun: [() => {
       const FS = Module.FS;
       FS.mkdir(filesDir);
