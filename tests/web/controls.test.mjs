@@ -32,7 +32,7 @@ test('each key kind of the table reaches the program as that key', async (t) => 
 
 test('every control answers to its first key, and its panel bit is the one the program sets', async (t) => {
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { page, problems } = await openProgram(context, 'seed=7&tps=20');
   const table = await page.evaluate(() => window.Module.vantorel.table());
   const names = table.controls.map((control) => control.name);
   assert.deepEqual(names, ['help', 'screenshot', 'pause', 'step', 'slower', 'faster', 'status', 'record', 'mark',
@@ -80,7 +80,7 @@ test('every control answers to its first key, and its panel bit is the one the p
   const held = await page.evaluate(() => window.Module.vantorel.ticks());
   await press('step');
   await page.waitForFunction((n) => window.Module.vantorel.ticks() === n + 1, held);
-  for (const [name, notice] of [['slower', /Tick rate: 1000 ticks\/s/], ['faster', /Tick rate: no cap/],
+  for (const [name, notice] of [['slower', /Tick rate: 10 ticks\/s/], ['faster', /Tick rate: 20 ticks\/s/],
     ['record', /Recording starts with the next tick|REC vantorel-/]]) {
     await press(name);
     await page.waitForFunction((source) => new RegExp(source).test(document.getElementById('strip').textContent),

@@ -199,6 +199,15 @@
     listFiles();
   }
 
+  // What the page's parts add to the program's arguments before it starts (a shared
+  // system from the address's fragment, a lesson from ?preset=): the first part that
+  // has something to say says it.
+  function startAdditions() {
+    const parts = window.vantorelStartParts || [];
+    return parts.reduce((chain, part) => chain.then((args) => args || part(Module)), Promise.resolve(null))
+      .then((args) => args || []);
+  }
+
   // Runs main with the arguments; resolves with its exit status once it returns,
   // however often it waited for the page in between.
   function runMain(args) {
@@ -235,8 +244,11 @@
     onRuntimeInitialized: () => {
       listFiles();
       canvas.focus();
-      const run = runMain(programArguments());
-      showControls();
+      const run = startAdditions().then((extra) => {
+        const running = runMain(programArguments().concat(extra));
+        showControls();
+        return running;
+      });
       window.vantorelEnded = run;
       run.then(showEnd, (error) => {
         errors.push(String(error));
