@@ -49,8 +49,8 @@ std::string pageKeyName(const char* key) {
     }
     if (rest == "PageDown") return name + "Page Down";
     if (rest == "PageUp") return name + "Page Up";
-    for (const char c : rest) name += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    return name;
+    if (rest.size() == 1 && rest[0] >= 'a' && rest[0] <= 'z') return name + static_cast<char>(rest[0] - 'a' + 'A');
+    return name + std::string(rest);
 }
 
 std::string pageBinding(Action action) { return pageKeyName(pageControl(action).keys[0]); }

@@ -28,25 +28,39 @@
   const screenBox = document.getElementById('screen-box');
   const controls = document.getElementById('controls');
 
-  // The screen's 640 x 480 pixels, enlarged by the largest whole number of device
-  // pixels that fits the window beside the controls, or the whole display in full
-  // screen.
+  // The screen's 640 x 480 pixels scaled to the room they have: the window's width
+  // (less the side column where it stands beside the screen) and its height (less the
+  // strip under the screen, and the controls where they wrap under it), in fractional
+  // steps, pixelated above 1x and smoothed below, where it shrinks; never wider than
+  // the room. In full screen: the largest whole number of device pixels that fits.
+  const wide = window.matchMedia('(min-width: 900px) and (min-aspect-ratio: 4/3)');
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    let width = window.innerWidth;
-    let height = window.innerHeight;
-    if (document.fullscreenElement !== screenBox) {
-      width -= 40 + (controls.hidden ? 0 : controls.offsetWidth + 12);
-      height -= 200;
+    let factor;
+    if (document.fullscreenElement === screenBox) {
+      const room = Math.min(window.innerWidth * ratio / 640, window.innerHeight * ratio / 480);
+      factor = Math.max(1, Math.floor(room)) / ratio;
+    } else {
+      const side = document.getElementById('side');
+      const stacked = !wide.matches;
+      const width = document.documentElement.clientWidth - 24 - (stacked ? 0 : side.offsetWidth + 12);
+      // Beside the screen, its strip's three rows under it; the buttons' rows where
+      // they are under the screen instead (the strip comes after them).
+      let height = window.innerHeight - 24;
+      if (!stacked) height -= 56;
+      else if (!controls.hidden) height -= controls.offsetHeight + 8;
+      factor = Math.min(width / 640, Math.max(height, 240) / 480);
+      // Whole device pixels wide, never wider than the room.
+      factor = Math.max(1, Math.floor(640 * factor * ratio)) / ratio / 640;
     }
-    const room = Math.min(width * ratio / 640, height * ratio / 480);
-    const factor = Math.max(1, Math.floor(room));
     for (const layer of [canvas, overlay]) {
-      layer.style.width = (640 * factor / ratio) + 'px';
-      layer.style.height = (480 * factor / ratio) + 'px';
+      layer.style.width = (640 * factor) + 'px';
+      layer.style.height = (480 * factor) + 'px';
+      layer.style.imageRendering = factor * ratio >= 1 ? 'pixelated' : 'auto';
     }
   }
   window.addEventListener('resize', fitScreen);
+  wide.addEventListener('change', fitScreen);
   document.addEventListener('fullscreenchange', () => {
     fitScreen();
     canvas.focus();
