@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/shared_system.h"
 #include "model/state_csv.h"
 
 namespace vantorel {
@@ -39,6 +40,8 @@ void Session::writeStatusText(std::ostream& out) const {
 }
 
 std::optional<FollowedBody> Session::followedBody() const { return classroom.followedBody(); }
+
+std::string Session::systemFileBytes() const { return systemBytes(model, controls.simulationRunning()); }
 
 void Session::writeStateCsv(std::ostream& out) const {
     writeStateHeader(out);

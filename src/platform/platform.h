@@ -19,6 +19,7 @@
 #include <iosfwd>
 #include <thread>
 #include <optional>
+#include <string>
 
 namespace vantorel {
 
@@ -67,6 +68,9 @@ public:
     // The followed body where the screen shows it, for the mark drawn over the screen;
     // nothing outside the simulation or when no body is followed.
     virtual std::optional<FollowedBody> followedBody() const { return std::nullopt; }
+    // The system in memory as the bytes of a system file (commands/shared_system.h),
+    // for a page's share link and its check for unsaved work; empty when there is none.
+    virtual std::string systemFileBytes() const { return {}; }
 };
 
 class Platform {

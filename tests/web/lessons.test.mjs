@@ -34,7 +34,7 @@ test('?preset=circular-orbit loads it as FILE does, at its pace, and runs as sim
   const { page, problems } = await openProgram(context, 'preset=circular-orbit&seed=7');
   assert.equal(await screenText(page),
     readFileSync(join(dir, 'screen.txt'), 'latin1').replace(join(repo, 'presets') + '/', '/presets/'));
-  assert.match(await page.textContent('#lesson-note'), /Lesson circular-orbit: A circular orbit/);
+  assert.match(await page.textContent('#start-note'), /Lesson circular-orbit: A circular orbit/);
   await play(page, `type\ntype E\ntype ${preset.centre}\ntype ${preset.zoom}\ntype\nwait ${ticks}\n` +
     'state /tmp/state.csv\nkey space\n');
   // The index's pace reached the program.
@@ -53,7 +53,7 @@ test('an unknown preset says so and the menu starts empty', async (t) => {
   const { page, problems } = await openProgram(context, 'preset=no-such-lesson&seed=7');
   assert.equal(native.status, 0);
   assert.equal(await screenText(page), readFileSync(join(dir, 'menu.txt'), 'latin1'));
-  assert.match(await page.textContent('#lesson-note'), /There is no lesson named "no-such-lesson"/);
+  assert.match(await page.textContent('#start-note'), /There is no lesson named "no-such-lesson"/);
   assert.deepEqual(problems, []);
 });
 

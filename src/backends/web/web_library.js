@@ -115,6 +115,9 @@ var VantorelWebLibrary = {
 
     // Every control: {name, label, functionKey, panel, keys, keyNames}.
     actions: function() { return VantorelWeb.table().controls; },
+    // The bytes a Save would write for the system in memory ('' when there is none).
+    systemBytes: function() { return UTF8ToString(Module['_vantorel_web_system']()); },
+    unsaved: function() { return Module['_vantorel_web_unsaved']() !== 0; },
     stripText: function() { return UTF8ToString(Module['_vantorel_web_strip']()); },
     panels: function() { return Module['_vantorel_web_panels'](); },
 

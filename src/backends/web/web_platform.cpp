@@ -59,8 +59,57 @@ public:
             errno = EIO;
             return -1;
         }
+        if (watcher) watcher->saved();
         return 0;
     }
+    int openForReading(const std::string& path) override {
+        const int fd = FileLayer::openForReading(path);
+        if (fd >= 0 && watcher) watcher->reading();
+        return fd;
+    }
+
+    // Told of a file stored (a Save's rename) and of a file opened to be read (a Load).
+    struct Watcher {
+        virtual ~Watcher() = default;
+        virtual void saved() = 0;
+        virtual void reading() = 0;
+    };
+    Watcher* watcher = nullptr;
+};
+
+// Whether the system in memory has changed since its last Save or Load, for the page's
+// warning before a reload or a close discards it: the system's bytes (as a Save would
+// write them) against their form at that Save or Load.
+class UnsavedWork final : public WebFileLayer::Watcher {
+public:
+    void attach(const StateReporter& state) { state_ = &state; }
+    void saved() override {
+        if (state_) stored_ = state_->systemFileBytes();
+    }
+    // The Load is done once the program next asks for a key: if the system is then
+    // another, it is the loaded one.
+    void reading() override {
+        if (!state_) return;
+        beforeLoad_ = state_->systemFileBytes();
+        loading_ = true;
+    }
+    void asking() {
+        if (!loading_ || !state_) return;
+        loading_ = false;
+        std::string now = state_->systemFileBytes();
+        if (now != beforeLoad_) stored_ = std::move(now);
+    }
+    bool unsaved() const {
+        if (!state_) return false;
+        const std::string now = state_->systemFileBytes();
+        return !now.empty() && now != stored_;
+    }
+
+private:
+    const StateReporter* state_ = nullptr;
+    std::string stored_;
+    std::string beforeLoad_;
+    bool loading_ = false;
 };
 
 class WebPlatform final : public Platform {
@@ -106,12 +155,15 @@ public:
     // and which of the controls' panels are on.
     std::string stripText() const;
     int shownPanels() const;
+    std::string systemBytes() const { return state_ ? state_->systemFileBytes() : std::string(); }
+    bool unsaved() const { return unsaved_.unsaved(); }
 
 private:
     std::optional<Key> nextKey(ScriptPlayer::Asking asking);
     void yieldToPage();
 
     WebFileLayer files_;
+    UnsavedWork unsaved_;
     ScriptPlayer player_;
     std::deque<Key> live_;
     Controls* controls_ = nullptr;
@@ -160,6 +212,8 @@ void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, 
     screen_ = &screen;
     console_ = &console;
     state_ = &state;
+    unsaved_.attach(state);
+    files_.watcher = &unsaved_;
     player_.attach(screen, console, state);
     sliceStart_ = emscripten_get_now();
     vantorel_web_attach();
@@ -252,6 +306,7 @@ void WebPlatform::yieldToPage() {
 }
 
 Key WebPlatform::waitKey() {
+    unsaved_.asking();
     for (;;) {
         if (auto key = nextKey(ScriptPlayer::Asking::question)) return *key;
         waiting_ = true;
@@ -365,6 +420,17 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
     text = vantorel::current ? vantorel::current->stripText() : std::string();
     return text.c_str();
 }
+
+// The bytes a Save would write for the system in memory (empty: no system), for the
+// share link.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_system() {
+    static std::string bytes;
+    bytes = vantorel::current ? vantorel::current->systemBytes() : std::string();
+    return bytes.c_str();
+}
+
+// 1 when the system in memory has changed since its last Save or Load.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_unsaved() { return vantorel::current && vantorel::current->unsaved(); }
 
 // The panels shown, as PagePanel bits (page_controls.h).
 EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }

@@ -7,7 +7,7 @@
 
 (function () {
   const list = document.getElementById('lesson-list');
-  const note = document.getElementById('lesson-note');
+  const note = document.getElementById('start-note');
   const query = new URLSearchParams(location.search);
   const wanted = query.get('preset');
   const bundle = fetch('presets.json').then((response) => {
