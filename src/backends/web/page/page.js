@@ -16,6 +16,18 @@
   const errors = [];
 
   function say(text) { message.textContent = text; }
+  // A message holds until the next action starts: a click on the page, or Enter typed
+  // into the program (the answer it was about has been given).
+  document.addEventListener('click', () => say(''), true);
+  document.addEventListener('keydown', (event) => { if (event.key === 'Enter') say(''); }, true);
+  // A reload or a close asks first when the system in memory has changed since its last
+  // Save or Load (a running simulation changes it).
+  window.addEventListener('beforeunload', (event) => {
+    const web = window.Module && window.Module.vantorel;
+    if (!web || !web.listening || !web.unsaved()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
 
   if (location.protocol === 'file:') {
     say('This page must come from a web server: browsers do not run WebAssembly from a file opened ' +
@@ -88,6 +100,30 @@
     return args;
   }
 
+  // A file's delete button: the file goes from the page and from the browser's storage.
+  function deleteButton(name) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'delete';
+    button.textContent = 'Delete';
+    button.setAttribute('aria-label', 'Delete ' + name);
+    button.addEventListener('click', async () => {
+      if (!window.confirm('Delete ' + name + ' from this page?')) return;
+      try {
+        if (Module.storedFolder && Module.storedFolder.remove) await Module.storedFolder.remove(name);
+        else {
+          Module.FS.unlink(filesDir + '/' + name);
+          await syncFiles();
+        }
+        say('Deleted ' + name + '.');
+      } catch (error) {
+        say('The browser did not delete ' + name + ': ' + error.message);
+      }
+      listFiles();
+    });
+    return button;
+  }
+
   function listFiles() {
     if (!window.Module || !Module.FS) return;
     const FS = Module.FS;
@@ -106,7 +142,8 @@
         setTimeout(() => URL.revokeObjectURL(link.href), 10000);
       });
       item.appendChild(link);
-      item.append(' (' + FS.stat(filesDir + '/' + name).size + ' bytes)');
+      item.append(' (' + FS.stat(filesDir + '/' + name).size + ' bytes) ');
+      item.appendChild(deleteButton(name));
       fileList.appendChild(item);
     }
   }
