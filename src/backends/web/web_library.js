@@ -44,11 +44,28 @@ var VantorelWebLibrary = {
       canvas.getContext('2d').putImageData(new ImageData(pixels, 640, 480), 0, 0);
     },
 
+    // The composed frame (screen, overlays and strip, as a window presents it) on the
+    // canvas Module.fullFrame while the page shows it in full screen.
+    presentComposed: function() {
+      var canvas = Module['fullFrame'];
+      if (!canvas || document.fullscreenElement !== canvas.parentElement) return;
+      var pointer = Module['_vantorel_web_composed']();
+      if (!pointer) return;
+      var height = Module['_vantorel_web_composed_height']();
+      if (canvas.height !== height) {
+        canvas.height = height;
+        if (Module['onFullFrameResized']) Module['onFullFrameResized']();
+      }
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, 640, height), 0, 0);
+    },
+
     onFrame: function() {
       if (!VantorelWeb.listening) return;
       VantorelWeb.frames++;
       VantorelWeb.present();
       VantorelWeb.presentOverlay();
+      VantorelWeb.presentComposed();
       requestAnimationFrame(VantorelWeb.onFrame);
     },
 
@@ -192,6 +209,7 @@ var VantorelWebLibrary = {
       Module['overlay'].height = 480;
     }
     canvas.addEventListener('keydown', VantorelWeb.onKeyDown);
+    if (Module['fullFrame']) Module['fullFrame'].addEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.listening = true;
     Module['vantorel'] = VantorelWeb;
     requestAnimationFrame(VantorelWeb.onFrame);
@@ -202,6 +220,7 @@ var VantorelWebLibrary = {
     if (Module['overlay']) Module['overlay'].getContext('2d').clearRect(0, 0, 640, 480);
     VantorelWeb.listening = false;
     Module['canvas'].removeEventListener('keydown', VantorelWeb.onKeyDown);
+    if (Module['fullFrame']) Module['fullFrame'].removeEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.settle();
   },
 

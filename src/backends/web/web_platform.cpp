@@ -155,6 +155,10 @@ public:
     // and which of the controls' panels are on.
     std::string stripText() const;
     int shownPanels() const;
+    // The frame a window presents (the screen, its overlays and the strip) for the
+    // page's full screen, as RGBA; null when unchanged since the last call.
+    const std::uint8_t* composedFrame();
+    int composedHeight() const { return composed_.height(); }
     std::string systemBytes() const { return state_ ? state_->systemFileBytes() : std::string(); }
     bool unsaved() const { return unsaved_.unsaved(); }
 
@@ -174,6 +178,10 @@ private:
     std::vector<std::uint32_t> overlayRgba_;
     Framebuffer blank_;
     Frame overlay_;
+    Frame composed_;
+    std::vector<std::uint32_t> composedRgba_;
+    std::optional<Overlays> composedOverlays_;
+    std::uint64_t composedVersion_ = 0;
     std::optional<Overlays> shownOverlays_;
     double lastKeyTime_ = 0;
     std::array<std::uint32_t, 16> palette_{};
@@ -282,6 +290,36 @@ const std::uint8_t* WebPlatform::overlayFrame() {
         }
     }
     return reinterpret_cast<const std::uint8_t*>(overlayRgba_.data());
+}
+
+const std::uint8_t* WebPlatform::composedFrame() {
+    if (!screen_) return nullptr;
+    Overlays wanted;
+    if (controls_) {
+        wanted.help = controls_->helpShown();
+        // The strip's figures as the page last summed them (a few times a second).
+        if (controls_->statusShown()) wanted.strip = controls_->stripText();
+        if (controls_->markShown() && state_) wanted.mark = state_->followedBody();
+    }
+    if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
+        wanted.cursor = cursorCell(console_->column(), console_->row());
+    }
+    const std::uint64_t version = screen_->version();
+    if (composedOverlays_ && *composedOverlays_ == wanted && version == composedVersion_) return nullptr;
+    composedOverlays_ = wanted;
+    composedVersion_ = version;
+    composed_.compose(*screen_, wanted);
+    composedRgba_.resize(static_cast<std::size_t>(composed_.width()) * composed_.height());
+    for (int y = 0; y < composed_.height(); ++y) {
+        const std::uint8_t* row = composed_.row(y);
+        for (int x = 0; x < composed_.width(); ++x) {
+            const std::uint8_t index = row[x];
+            const std::uint32_t rgb = index < presentPalette.size() ? presentPalette[index] : 0;
+            composedRgba_[static_cast<std::size_t>(y) * composed_.width() + x] =
+                0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+        }
+    }
+    return reinterpret_cast<const std::uint8_t*>(composedRgba_.data());
 }
 
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
@@ -427,6 +465,16 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_system() {
     static std::string bytes;
     bytes = vantorel::current ? vantorel::current->systemBytes() : std::string();
     return bytes.c_str();
+}
+
+// The composed frame (screen, overlays, strip) as RGBA, 640 wide and
+// vantorel_web_composed_height() high; null when unchanged since the last call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_composed() {
+    return vantorel::current ? vantorel::current->composedFrame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int vantorel_web_composed_height() {
+    return vantorel::current ? vantorel::current->composedHeight() : vantorel::screenHeight;
 }
 
 // 1 when the system in memory has changed since its last Save or Load.

@@ -37,53 +37,63 @@
     return;
   }
 
-  const screenBox = document.getElementById('screen-box');
   const controls = document.getElementById('controls');
 
   // The screen's 640 x 480 pixels scaled to the room they have: the window's width
   // (less the side column where it stands beside the screen) and its height (less the
   // strip under the screen, and the controls where they wrap under it), in fractional
   // steps, pixelated above 1x and smoothed below, where it shrinks; never wider than
-  // the room. In full screen: the largest whole number of device pixels that fits.
+  // the room.
   const wide = window.matchMedia('(min-width: 900px) and (min-aspect-ratio: 4/3)');
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    let factor;
-    if (document.fullscreenElement === screenBox) {
-      const room = Math.min(window.innerWidth * ratio / 640, window.innerHeight * ratio / 480);
-      factor = Math.max(1, Math.floor(room)) / ratio;
-    } else {
-      const side = document.getElementById('side');
-      const stacked = !wide.matches;
-      const width = document.documentElement.clientWidth - 24 - (stacked ? 0 : side.offsetWidth + 12);
-      // Beside the screen, its strip's three rows under it; the buttons' rows where
-      // they are under the screen instead (the strip comes after them).
-      let height = window.innerHeight - 24;
-      if (!stacked) height -= 56;
-      else if (!controls.hidden) height -= controls.offsetHeight + 8;
-      factor = Math.min(width / 640, Math.max(height, 240) / 480);
-      // Whole device pixels wide, never wider than the room.
-      factor = Math.max(1, Math.floor(640 * factor * ratio)) / ratio / 640;
-    }
+    const side = document.getElementById('side');
+    const stacked = !wide.matches;
+    const width = document.documentElement.clientWidth - 24 - (stacked ? 0 : side.offsetWidth + 12);
+    // Beside the screen, its strip's three rows under it; the buttons' rows where they
+    // are under the screen instead (the strip comes after them).
+    let height = window.innerHeight - 24;
+    if (!stacked) height -= 56;
+    else if (!controls.hidden) height -= controls.offsetHeight + 8;
+    let factor = Math.min(width / 640, Math.max(height, 240) / 480);
+    // Whole device pixels wide, never wider than the room.
+    factor = Math.max(1, Math.floor(640 * factor * ratio)) / ratio / 640;
     for (const layer of [canvas, overlay]) {
       layer.style.width = (640 * factor) + 'px';
       layer.style.height = (480 * factor) + 'px';
       layer.style.imageRendering = factor * ratio >= 1 ? 'pixelated' : 'auto';
     }
   }
-  window.addEventListener('resize', fitScreen);
+  // Full screen shows the frame a window presents (the screen, its overlays and the
+  // strip) on one canvas, enlarged by the largest whole number of device pixels that
+  // fits the display, with black bars around it.
+  const fullBox = document.getElementById('full-box');
+  const fullFrame = document.getElementById('full-frame');
+  function fitFullFrame() {
+    if (document.fullscreenElement !== fullBox) return;
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min(window.innerWidth * ratio / fullFrame.width, window.innerHeight * ratio / fullFrame.height);
+    const factor = Math.max(1, Math.floor(room)) / ratio;
+    fullFrame.style.width = (fullFrame.width * factor) + 'px';
+    fullFrame.style.height = (fullFrame.height * factor) + 'px';
+  }
+  window.addEventListener('resize', () => {
+    fitScreen();
+    fitFullFrame();
+  });
   wide.addEventListener('change', fitScreen);
   document.addEventListener('fullscreenchange', () => {
     fitScreen();
-    canvas.focus();
+    fitFullFrame();
+    (document.fullscreenElement === fullBox ? fullFrame : canvas).focus();
   });
   fitScreen();
 
-  // The browser's own full screen for the screen and its overlay; Esc leaves it (the
-  // buttons are hidden meanwhile).
+  // The browser's own full screen for the composed frame; Esc leaves it (the buttons
+  // are hidden meanwhile, the keys work on).
   function fullScreen() {
-    if (screenBox.requestFullscreen) {
-      screenBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
+    if (fullBox.requestFullscreen) {
+      fullBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
     } else {
       say('This browser has no full screen for pages.');
     }
@@ -277,6 +287,8 @@
   window.Module = {
     canvas: canvas,
     overlay: overlay,
+    fullFrame: fullFrame,
+    onFullFrameResized: fitFullFrame,
     print: (text) => console.log(text),
     printErr: (text) => { errors.push(text); console.warn(text); },
     onFilesChanged: listFiles,
