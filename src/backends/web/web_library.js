@@ -134,6 +134,8 @@ var VantorelWebLibrary = {
     actions: function() { return VantorelWeb.table().controls; },
     // The bytes a Save would write for the system in memory ('' when there is none).
     systemBytes: function() { return UTF8ToString(Module['_vantorel_web_system']()); },
+    // The strip's figures, summed now: {simulation, tick, time, energy, drift}.
+    figures: function() { return JSON.parse(UTF8ToString(Module['_vantorel_web_figures']())); },
     unsaved: function() { return Module['_vantorel_web_unsaved']() !== 0; },
     stripText: function() { return UTF8ToString(Module['_vantorel_web_strip']()); },
     panels: function() { return Module['_vantorel_web_panels'](); },

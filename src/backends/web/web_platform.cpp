@@ -8,8 +8,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,6 +157,8 @@ public:
     // and which of the controls' panels are on.
     std::string stripText() const;
     int shownPanels() const;
+    // The strip's figures for the page's plot, summed now, as JSON.
+    std::string figuresJson() const;
     // The frame a window presents (the screen, its overlays and the strip) for the
     // page's full screen, as RGBA; null when unchanged since the last call.
     const std::uint8_t* composedFrame();
@@ -257,6 +261,33 @@ std::string WebPlatform::stripText() const {
     if (!state_ || !controls_ || !controls_->statusShown()) return {};
     std::ostringstream out;
     state_->writeStatusText(out);
+    return out.str();
+}
+
+namespace {
+
+void putFigure(std::ostringstream& out, const char* name, std::optional<double> value) {
+    out << ",\"" << name << "\":";
+    if (value && std::isfinite(*value)) out << *value;
+    else out << "null";
+}
+
+}  // namespace
+
+std::string WebPlatform::figuresJson() const {
+    if (!state_ || !controls_) return "{\"simulation\":false}";
+    // Asking for the strip sums the state of the last tick, whether the strip shows or not.
+    std::ostringstream ignored;
+    state_->writeStatusText(ignored);
+    const StatusFigures figures = controls_->figures();
+    std::ostringstream out;
+    out.precision(17);
+    out << "{\"simulation\":" << (figures.simulation && controls_->simulationRunning() ? "true" : "false");
+    putFigure(out, "tick", figures.tickCount);
+    putFigure(out, "time", figures.time);
+    putFigure(out, "energy", figures.energy);
+    putFigure(out, "drift", figures.drift);
+    out << "}";
     return out.str();
 }
 
@@ -479,6 +510,14 @@ EMSCRIPTEN_KEEPALIVE int vantorel_web_composed_height() {
 
 // 1 when the system in memory has changed since its last Save or Load.
 EMSCRIPTEN_KEEPALIVE int vantorel_web_unsaved() { return vantorel::current && vantorel::current->unsaved(); }
+
+// The strip's figures, summed now: {"simulation":..,"tick":..,"time":..,"energy":..,"drift":..},
+// null for a figure without meaning.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_figures() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->figuresJson() : std::string("{\"simulation\":false}");
+    return text.c_str();
+}
 
 // The panels shown, as PagePanel bits (page_controls.h).
 EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
