@@ -31,6 +31,7 @@ Session::Session(Platform& platform_, const ProgramOptions& options_)
       classroom(model, platform_, controls),
       tickPlan(options_.threads) {
     text.setTranscript(options.transcript);
+    text.setCopy(platform.consoleCopy());
     platform.attach(screen, text, *this);
     platform.attachControls(controls);
 }

@@ -81,6 +81,10 @@ public:
     virtual void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) = 0;
     // Called once after attach with the controls to bind to keys or buttons.
     virtual void attachControls(Controls&) {}
+    // A stream that gets a copy of everything the transcript gets (the console's text
+    // as the user follows it), for a backend that reads it out, as a page to a screen
+    // reader; null: none.
+    virtual std::ostream* consoleCopy() { return nullptr; }
 
     virtual Key waitKey() = 0;
     virtual std::optional<Key> pollKey() = 0;

@@ -136,6 +136,7 @@ var VantorelWebLibrary = {
     systemBytes: function() { return UTF8ToString(Module['_vantorel_web_system']()); },
     // The strip's figures, summed now: {simulation, tick, time, energy, drift}.
     figures: function() { return JSON.parse(UTF8ToString(Module['_vantorel_web_figures']())); },
+    spoken: function() { return UTF8ToString(Module['_vantorel_web_spoken']()); },
     unsaved: function() { return Module['_vantorel_web_unsaved']() !== 0; },
     stripText: function() { return UTF8ToString(Module['_vantorel_web_strip']()); },
     panels: function() { return Module['_vantorel_web_panels'](); },

@@ -138,6 +138,7 @@ public:
     StatusRefresh statusRefresh() const override { return StatusRefresh::everyTick; }
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
+    std::ostream* consoleCopy() override { return &spoken_; }
 
     // Called from the page (the exported functions below).
     void pushKey(Key key) {
@@ -165,6 +166,12 @@ public:
     int composedHeight() const { return composed_.height(); }
     std::string systemBytes() const { return state_ ? state_->systemFileBytes() : std::string(); }
     bool unsaved() const { return unsaved_.unsaved(); }
+    // What the console has shown since the last call, as the transcript has it.
+    std::string takeSpoken() {
+        std::string text = spoken_.str();
+        spoken_.str(std::string());
+        return text;
+    }
 
 private:
     std::optional<Key> nextKey(ScriptPlayer::Asking asking);
@@ -172,6 +179,7 @@ private:
 
     WebFileLayer files_;
     UnsavedWork unsaved_;
+    std::ostringstream spoken_;
     ScriptPlayer player_;
     std::deque<Key> live_;
     Controls* controls_ = nullptr;
@@ -287,6 +295,9 @@ std::string WebPlatform::figuresJson() const {
     putFigure(out, "time", figures.time);
     putFigure(out, "energy", figures.energy);
     putFigure(out, "drift", figures.drift);
+    putFigure(out, "momentum", figures.momentum);
+    putFigure(out, "angularMomentum", figures.angularMomentum);
+    putFigure(out, "ticksPerSecond", figures.ticksPerSecond);
     out << "}";
     return out.str();
 }
@@ -516,6 +527,14 @@ EMSCRIPTEN_KEEPALIVE int vantorel_web_unsaved() { return vantorel::current && va
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_figures() {
     static std::string text;
     text = vantorel::current ? vantorel::current->figuresJson() : std::string("{\"simulation\":false}");
+    return text.c_str();
+}
+
+// The console's text since the last call, as the transcript has it ("\f" a cleared
+// screen, "\a" the bell), for the page's reader.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_spoken() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->takeSpoken() : std::string();
     return text.c_str();
 }
 
