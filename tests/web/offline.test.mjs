@@ -9,6 +9,15 @@ import { openBrowser, openProgram, play, readPng, startedProgram, webBuild } fro
 test('after one visit the page reloads and runs offline', async (t) => {
   const context = await openBrowser(t);
   const { page, problems } = await openProgram(context, 'seed=7');
+  // What the first visit costs: the time to the program's first question, the bytes.
+  const loading = () => page.evaluate(() => {
+    const entries = [...performance.getEntriesByType('navigation'), ...performance.getEntriesByType('resource')];
+    return { milliseconds: performance.now(), bytes: entries.reduce((sum, e) => sum + e.encodedBodySize, 0),
+      files: entries.length };
+  });
+  const first = await loading();
+  t.diagnostic(`first visit: the program asks after ${first.milliseconds.toFixed(0)} ms, ` +
+    `${first.files} files, ${first.bytes} bytes`);
   await page.evaluate(() => navigator.serviceWorker.ready);
   // The first visit's page is not yet controlled: a reload is, and comes from the cache.
   await page.reload();
@@ -19,6 +28,7 @@ test('after one visit the page reloads and runs offline', async (t) => {
   await page.reload();
   await startedProgram(page);
   assert.equal(await page.evaluate(() => navigator.onLine), false);
+  t.diagnostic(`offline reload: the program asks after ${(await loading()).milliseconds.toFixed(0)} ms`);
   await play(page, 'type N\ntype c\ntype 5\ntype\n');
   assert.match(await page.evaluate(() => window.Module.vantorel.screenText()), /\?/);
   await page.locator('#lesson-list li').first().waitFor();
