@@ -73,8 +73,11 @@ test('the Lessons list holds every preset of the index with its sheet, and no te
     assert.equal(item.href, '?preset=' + index[i].name);
     assert.ok(item.text.includes(index[i].description), item.name);
     assert.ok(item.sheet, `${item.name} has a sheet`);
+    // The sheet, and where its keys are in the page.
     const sheet = await page.evaluate((href) => fetch(href).then((r) => r.ok && r.text()), item.sheet);
-    assert.equal(sheet, readFileSync(join(repo, 'presets', item.sheet.replace(/^sheets\//, '')), 'utf8'));
+    const source = readFileSync(join(repo, 'presets', item.sheet.replace(/^sheets\//, '')), 'utf8');
+    if (item.sheet.endsWith('.md')) assert.equal(sheet.slice(0, source.length), source);
+    assert.match(sheet, /In the browser page: .* Each F-key named above is a button there/);
   }
   // The bundle is the whole of the lessons: one file with every system's bytes.
   const bundle = await page.evaluate(() => fetch('presets.json').then((r) => r.json()));
