@@ -4,6 +4,8 @@
 // stored (uncompressed) deflate blocks. Any PNG reader shows the same pixels as from
 // the libpng writer.
 
+#include <emscripten.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,8 +13,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-
-#include <emscripten.h>
 
 #include "platform/png_image.h"
 
@@ -50,6 +50,7 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
 
 // The zlib stream of `length` bytes deflated by the page's pako: its length (the bytes
 // wait for pageDeflated), or -1 where there is no pako (node, a page without it).
+// clang-format off
 EM_JS(int, pageDeflate, (const char* bytes, int length), {
   var pako = typeof globalThis !== 'undefined' ? globalThis['pako'] : undefined;
   if (!pako || typeof pako['deflate'] !== 'function') return -1;
@@ -64,6 +65,7 @@ EM_JS(void, pageDeflated, (char* into), {
   HEAPU8.set(Module['vantorelDeflated'], into);
   Module['vantorelDeflated'] = null;
 });
+// clang-format on
 
 // The rows in stored deflate blocks, as a zlib stream.
 std::string storedZlib(const std::string& raw) {

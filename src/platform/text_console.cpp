@@ -45,9 +45,7 @@ void TextConsole::clear() {
     record('\f');
 }
 
-void TextConsole::bell() {
-    record('\a');
-}
+void TextConsole::bell() { record('\a'); }
 
 void TextConsole::echo(unsigned char ch) { put(ch, Copy::screenOnly); }
 

@@ -276,8 +276,11 @@ namespace {
 
 void putFigure(std::ostringstream& out, const char* name, std::optional<double> value) {
     out << ",\"" << name << "\":";
-    if (value && std::isfinite(*value)) out << *value;
-    else out << "null";
+    if (value && std::isfinite(*value)) {
+        out << *value;
+    } else {
+        out << "null";
+    }
 }
 
 }  // namespace
