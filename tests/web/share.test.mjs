@@ -92,3 +92,14 @@ test('a link cut short or changed loads nothing and says so', async (t) => {
   }
   assert.deepEqual(problems, []);
 });
+
+test('a system too large for a link is refused with a message', async (t) => {
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=7');
+  await play(page, 'type N\ntype c\ntype 600\ntype\n');
+  await page.click('#share-button');
+  await page.waitForFunction(() => /characters, more than the 8000/.test(document.getElementById('share-message').textContent));
+  assert.match(await page.textContent('#share-message'), /This system makes a link of \d+ characters, more than the 8000 a link can be trusted to carry: save it and share the file instead\./);
+  assert.equal(await page.isVisible('#share-link'), false);
+  assert.deepEqual(problems, []);
+});

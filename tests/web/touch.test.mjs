@@ -19,7 +19,10 @@ test('what an on-screen keyboard types into the field is the typed dialogue', as
 
   const context = await openBrowser(t);
   const { page, problems } = await openProgram(context, 'seed=7&tps=1000&transcript=/tmp/transcript.txt');
-  await page.focus('#typing');
+  // A tap on the screen brings the field, and with it the on-screen keyboard.
+  await page.evaluate(() => document.getElementById('screen').dispatchEvent(new PointerEvent('pointerdown',
+    { pointerType: 'touch', bubbles: true, cancelable: true })));
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
   for (const [n, answer] of answers.entries()) {
     await page.evaluate(({ text, word }) => {
       const field = document.getElementById('typing');
