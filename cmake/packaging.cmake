@@ -53,12 +53,9 @@ if(VANTOREL_WEB_PAGE)
 endif()
 # The teacher's guide the About screen points to, beside the presets.
 install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
-# Ready-made systems and worksheets for the classroom, where the tree has them
-# (looked for when installing, not when configuring).
-foreach(folder presets worksheets)
-  install(DIRECTORY ${folder}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/${folder} OPTIONAL
-    PATTERN .gitattributes EXCLUDE)
-endforeach()
+# Ready-made systems for the classroom with their worksheets' sources and the presets
+# index (the printable sheets: cmake/worksheets.cmake).
+install(DIRECTORY presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/presets PATTERN .gitattributes EXCLUDE)
 
 set(CPACK_PACKAGE_NAME vantorel)
 set(CPACK_PACKAGE_VENDOR "The Vantorel authors")

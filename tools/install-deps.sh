@@ -15,6 +15,7 @@ packages=(
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
   xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots
   python3-matplotlib   # tools/plot.py and its test
+  python3-markdown     # tools/make_sheets.py: the printable worksheets from their Markdown sources
   man-db dpkg-dev      # the manual page check; dpkg-shlibdeps for the package's dependencies
   emscripten chromium            # the browser page: its build and the headless browser tests
   node-pako        # the page's deflate for its screenshots, bundled into the page
@@ -23,7 +24,7 @@ packages=(
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config clang-format libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 elif [ "${1:-}" = "--web-only" ]; then
-  packages=(cmake libcli11-dev emscripten node-pako librsvg2-bin)
+  packages=(cmake libcli11-dev emscripten python3-markdown node-pako librsvg2-bin)
 fi
 # Node.js and npm (the page's build and tests): machines that bring their own keep
 # them; Debian's are installed only where there is none.

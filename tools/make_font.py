@@ -37,10 +37,12 @@ print()
 print("namespace vantorel {")
 print()
 print("const unsigned char font8x16[256][16] = {")
+print("    // clang-format off")
 for code in range(256):
     printable = 32 <= code < 127 or code >= 160
     rows = glyphs[by_code[code]] if printable and code in by_code else bytes(16)
     print("    {" + ", ".join("0x%02x" % b for b in rows) + "},  // %d" % code)
+print("    // clang-format on")
 print("};")
 print()
 print("}  // namespace vantorel")

@@ -44,7 +44,14 @@ cmake -S "$source_dir" -B "$build_dir" -DVANTOREL_WEB_PAGE="$page" >/dev/null
 mkdir -p "$out_dir"
 out_dir=$(cd "$out_dir" && pwd)
 
-cmake --build "$build_dir" -j"$jobs" --target vantorel vantorel_manpage >/dev/null
+targets=(vantorel vantorel_manpage)
+# The printable worksheets, where the build can make them (python3-markdown).
+if cmake --build "$build_dir" --target help | grep -q vantorel_worksheets; then
+  targets+=(vantorel_worksheets)
+else
+  echo "package.sh: no worksheets in this build (install python3-markdown and configure again)" >&2
+fi
+cmake --build "$build_dir" -j"$jobs" --target "${targets[@]}" >/dev/null
 (cd "$build_dir" && cpack -G DEB -B "$out_dir" >/dev/null)
 rm -rf "$out_dir/_CPack_Packages"
 deb=$(ls "$out_dir"/vantorel_*.deb)

@@ -143,7 +143,18 @@ void Classroom::recordRows() {
     writeStateRows(model_, record_);
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
-    if (!record_) stopRecording("the file could not be written");
+    if (!record_) {
+        stopRecording("the file could not be written");
+        return;
+    }
+    // The bound of a backend that keeps files in memory: checked after a tick's rows,
+    // which are never split, so the file ends at most one tick's rows past it.
+    const std::uint64_t limit = platform_.recordingLimitBytes();
+    if (limit == 0) return;
+    const std::streamoff size = record_.tellp();
+    if (size >= 0 && static_cast<std::uint64_t>(size) >= limit) {
+        stopRecording(("it reached the limit of " + std::to_string(limit / (1024 * 1024)) + " MiB").c_str());
+    }
 }
 
 void Classroom::stopRecording(const char* why) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/number_format.h"
 #include "commands/session.h"
@@ -25,18 +27,67 @@ float askCount(Console& console, const char* prompt, float largest) {
 
 void pause(Console& console) { console.askText("Hit [ENTER] to continue"); }
 
+// A body field typed at a prompt: the prompt and the field's array in the table.
+struct FieldPrompt {
+    const char* prompt;
+    std::vector<float> BodyTable::*field;
+};
+
+// clang-format off
+// The fields in the order New's explicit entry asks for them.
+constexpr FieldPrompt explicitEntry[] = {
+    {"mass", &BodyTable::mass},
+    {"radius", &BodyTable::radius},
+    {"x", &BodyTable::x},
+    {"y", &BodyTable::y},
+    {"velocity magnitude", &BodyTable::speed},
+    {"velocity vector (angle from verticle)", &BodyTable::heading},
+};
+
+// The fields in the order Add asks for them.
+constexpr FieldPrompt addedEntry[] = {
+    {"X position", &BodyTable::x},
+    {"Y position", &BodyTable::y},
+    {"Angle of motion", &BodyTable::heading},
+    {"Velocity", &BodyTable::speed},
+    {"Radius", &BodyTable::radius},
+    {"Mass", &BodyTable::mass},
+};
+
+// The fields in the order View/Change shows them (each after one space, then its
+// value) and asks for them.
+constexpr FieldPrompt viewedEntry[] = {
+    {"X: ", &BodyTable::x},
+    {"Y: ", &BodyTable::y},
+    {"VELOCITY: ", &BodyTable::speed},
+    {"ANGLE OF MOTION: ", &BodyTable::heading},
+    {"MASS: ", &BodyTable::mass},
+    {"RADIUS: ", &BodyTable::radius},
+};
+// clang-format on
+
+// Asks for each of `fields` of the body at index k, in turn.
+void askFields(Console& console, BodyTable& table, std::size_t k, std::span<const FieldPrompt> fields) {
+    for (const FieldPrompt& f : fields) (table.*f.field)[k] = console.askNumber(f.prompt);
+}
+
+// A table of `length` bodies that holds the first `kept` bodies of `table` (kept is
+// at most both lengths) and zeros after them.
+BodyTable grownKeeping(const BodyTable& table, std::size_t kept, std::size_t length) {
+    BodyTable grown;
+    grown.reallocate(length);
+    for (std::size_t i = 1; i <= kept; ++i) grown.setBody(i, table.body(i));
+    return grown;
+}
+
 void enterExplicitBody(Console& console, Model& model, std::size_t i) {
     BodyTable& b = model.bodies;
     const std::size_t k = i - 1;
     console.printLine();
     console.printText(" OBJECT NUMBER ");
     console.printNumber(static_cast<float>(i), Ending::endOfLine);
-    b.mass[k] = console.askNumber("mass");
-    b.radius[k] = console.askNumber("radius");
-    b.x[k] = console.askNumber("x");
-    b.y[k] = console.askNumber("y");
-    b.speed[k] = console.askNumber("velocity magnitude");
-    b.heading[k] = reduceHeading(console.askNumber("velocity vector (angle from verticle)"));
+    askFields(console, b, k, explicitEntry);
+    b.heading[k] = reduceHeading(b.heading[k]);
     model.capture(i);
 }
 
@@ -118,11 +169,8 @@ void addBodies(Console& console, Model& model) {
     const float total = static_cast<float>(static_cast<double>(n) + k);
 
     // Grow the table keeping the bodies there are.
-    const std::size_t kept = std::min(walkLength(n), model.bodies.length());
-    BodyTable grown;
-    grown.reallocate(walkLength(total));
-    for (std::size_t i = 1; i <= kept; ++i) grown.setBody(i, model.bodies.body(i));
-    model.bodies = std::move(grown);
+    const std::size_t kept = walkBound(model);
+    model.bodies = grownKeeping(model.bodies, kept, walkLength(total));
     model.tableExists = true;
 
     BodyTable& b = model.bodies;
@@ -130,12 +178,7 @@ void addBodies(Console& console, Model& model) {
         const std::size_t e = j - 1;
         console.printText("Now enter information for object");
         console.printNumber(static_cast<float>(j), Ending::endOfLine);
-        b.x[e] = console.askNumber("X position");
-        b.y[e] = console.askNumber("Y position");
-        b.heading[e] = console.askNumber("Angle of motion");
-        b.speed[e] = console.askNumber("Velocity");
-        b.radius[e] = console.askNumber("Radius");
-        b.mass[e] = console.askNumber("Mass");
+        askFields(console, b, e, addedEntry);
     }
     model.bodyCount = total;
 }
@@ -156,13 +199,9 @@ void viewChangeSystem(Console& console, Model& model) {
         console.printLine();
         console.printText(" OBJECT NUMBER ");
         console.printNumber(static_cast<float>(i), Ending::endOfLine);
-        const std::pair<const char*, float> rows[] = {
-            {" X: ", b.x[k]},       {" Y: ", b.y[k]},    {" VELOCITY: ", b.speed[k]},
-            {" ANGLE OF MOTION: ", b.heading[k]}, {" MASS: ", b.mass[k]}, {" RADIUS: ", b.radius[k]},
-        };
-        for (const auto& [label, value] : rows) {
-            console.printText(label);
-            console.printNumber(value, Ending::endOfLine);
+        for (const FieldPrompt& f : viewedEntry) {
+            console.printText(std::string(" ") + f.prompt);
+            console.printNumber((b.*f.field)[k], Ending::endOfLine);
         }
         console.printLine();
         const std::string answer = console.askText(" Change data? (y/n, [ENTER])");
@@ -170,20 +209,12 @@ void viewChangeSystem(Console& console, Model& model) {
 
         console.printText("New data for object number");
         console.printNumber(static_cast<float>(i), Ending::endOfLine);
-        b.x[k] = console.askNumber("X: ");
-        b.y[k] = console.askNumber("Y: ");
-        b.speed[k] = console.askNumber("VELOCITY: ");
-        b.heading[k] = console.askNumber("ANGLE OF MOTION: ");
-        b.mass[k] = console.askNumber("MASS: ");
-        b.radius[k] = console.askNumber("RADIUS: ");
+        askFields(console, b, k, viewedEntry);
         console.printLine("Thanks.");
         // A body added since the last whole capture gets a snapshot entry of its own,
         // so that Reset brings back what was typed here too.
         if (i > model.snapshot.length()) {
-            BodyTable grown;
-            grown.reallocate(i);
-            for (std::size_t j = 1; j <= model.snapshot.length(); ++j) grown.setBody(j, model.snapshot.body(j));
-            model.snapshot = std::move(grown);
+            model.snapshot = grownKeeping(model.snapshot, model.snapshot.length(), i);
             model.snapshotCount = static_cast<float>(i);
         }
         model.capture(i);

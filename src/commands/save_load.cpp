@@ -24,6 +24,26 @@ void refuseUnwritable(Console& console, const std::string& reason) {
     console.askText("Hit [ENTER] to continue");
 }
 
+// The end of both Save dialogues: writes `system` to the file named in `state`. A
+// system that cannot be written, or a write that fails, puts back the settings as
+// they were `before` the dialogue.
+void finishSave(Console& console, ProgramState& state, const ProgramState& before, FileLayer& files,
+                const SystemToWrite& system) {
+    if (const auto bad = unwritableValue(system)) {
+        state = before;
+        refuseUnwritable(console, *bad);
+        return;
+    }
+    const Result<> saved = saveSystem(files, state.systemName, system);
+    if (!saved.ok) {
+        state = before;
+        fileErrorReport(console, saved.reason);
+        return;
+    }
+    console.printLine("SAVED.");
+    console.askText("Hit [ENTER] to continue");
+}
+
 }  // namespace
 
 void saveFromMenu(Console& console, Model& model, FileLayer& files) {
@@ -34,20 +54,7 @@ void saveFromMenu(Console& console, Model& model, FileLayer& files) {
     console.printText("The Current scale is ");
     console.printNumber(state.scale, Ending::endOfLine);
     state.recommendedScale = console.askNumber("Recommended scale?");
-
-    if (const auto bad = unwritableValue(model)) {
-        state = before;
-        refuseUnwritable(console, *bad);
-        return;
-    }
-    const Result<> saved = saveSystem(files, state.systemName, model);
-    if (!saved.ok) {
-        state = before;
-        fileErrorReport(console, saved.reason);
-        return;
-    }
-    console.printLine("SAVED.");
-    console.askText("Hit [ENTER] to continue");
+    finishSave(console, state, before, files, systemAsStored(model));
 }
 
 void saveFromSimulation(Console& console, Model& model, FileLayer& files) {
@@ -72,19 +79,7 @@ void saveFromSimulation(Console& console, Model& model, FileLayer& files) {
                                      const Body b = stored.body(k);
                                      return k < model.bodies.length() ? rescale(b) : b;
                                  }};
-    if (const auto bad = unwritableValue(rescaled)) {
-        state = before;
-        refuseUnwritable(console, *bad);
-        return;
-    }
-    const Result<> saved = saveSystem(files, state.systemName, rescaled);
-    if (!saved.ok) {
-        state = before;
-        fileErrorReport(console, saved.reason);
-        return;
-    }
-    console.printLine("SAVED.");
-    console.askText("Hit [ENTER] to continue");
+    finishSave(console, state, before, files, rescaled);
 }
 
 namespace {

@@ -27,6 +27,7 @@ struct RestartSignal {};
 
 // Settings from the command line; they survive a restart.
 struct ProgramOptions {
+    // clang-format off
     std::optional<std::uint64_t> seed;  // replaces every seeding from the clock
     double ticksPerSecond = 0;          // 0: no cap; F5 and F6 change it while running
     std::ostream* transcript = nullptr;
@@ -35,6 +36,7 @@ struct ProgramOptions {
     std::uint64_t recordEvery = 1;      // ticks between recorded states
     bool statusShown = true;            // the status strip at start
     unsigned threads = 0;               // threads the ticks' gravity runs on; 0: every core
+    // clang-format on
     // Each gravity pass computed at its own body step instead of planned ahead (the
     // reference the tests hold the planned tick to).
     bool passesAtEachStep = false;

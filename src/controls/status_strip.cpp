@@ -26,9 +26,11 @@ std::string timeText(std::optional<double> seconds) {
     std::string text = "t " + stripNumber(seconds) + " s";
     const double s = std::fabs(*seconds);
     constexpr double hour = 3600, day = 86400, year = 365.25 * day;
+    // clang-format off
     if (s >= year) text += printed(" (%.2f y)", *seconds / year);
     else if (s >= day) text += printed(" (%.2f d)", *seconds / day);
     else if (s >= hour) text += printed(" (%.2f h)", *seconds / hour);
+    // clang-format on
     return text;
 }
 

@@ -40,12 +40,14 @@ struct StatusFigures {
 // What the controls add to the figures.
 struct StripState {
     bool paused = false;
+    // clang-format off
     double cap = 0;                // ticks per second, 0: no cap
     bool recording = false;
     std::string recordFile;        // name without its directory
     std::uint64_t recordRows = 0;
     std::string notice;            // empty when there is none
     std::string keys;              // the controls as the backend binds them, for the line shown before "E"
+    // clang-format on
 };
 
 using StripText = std::array<std::string, stripRows>;

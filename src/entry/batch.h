@@ -23,11 +23,13 @@ struct BatchRun {
     std::string zoomAnswer;    // as typed at the zoom prompt
     std::ostream* trace = nullptr;
     std::ostream* energy = nullptr;  // the energy file (lab/lab_csv.h)
+    // clang-format off
     std::uint64_t every = 1;   // trace and energy rows after every this many ticks
     bool si = false;           // the trace and the final state in SI units, the inertial frame
     bool shifts = false;       // with the view's shifts as two more columns
     std::ostream* progress = nullptr;
     unsigned threads = 0;      // threads the gravity runs on; 0: every core
+    // clang-format on
 };
 
 // What a finished run reports for the one-line summary.

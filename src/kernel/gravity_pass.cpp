@@ -29,15 +29,18 @@ SimdPath chosenPath() {
 }  // namespace
 
 std::string_view pathName(SimdPath path) {
+    // clang-format off
     switch (path) {
         case SimdPath::scalar: return "scalar";
         case SimdPath::sse2: return "sse2";
         case SimdPath::avx: return "avx";
     }
+    // clang-format on
     return "";
 }
 
 bool pathAvailable(SimdPath path) {
+    // clang-format off
     switch (path) {
         case SimdPath::scalar: return true;
 #if defined(__x86_64__)
@@ -48,6 +51,7 @@ bool pathAvailable(SimdPath path) {
         case SimdPath::avx: return false;
 #endif
     }
+    // clang-format on
     return false;
 }
 

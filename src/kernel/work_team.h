@@ -55,10 +55,12 @@ private:
 
   private:
     unsigned helpers_;
+    // clang-format off
     std::uint32_t generation_ = 0;           // the caller's count of jobs
     std::atomic<std::uint64_t> claim_{0};
     std::atomic<std::uint64_t> done_{0};     // generation (high half), items done (low half)
     std::atomic<std::uint32_t> posted_{0};   // the latest job's generation, for waking
+    // clang-format on
     std::atomic<const std::function<void(std::size_t)>*> job_{nullptr};
     std::fenv_t environment_{};
     std::atomic<bool> stop_{false};

@@ -86,8 +86,8 @@ void Comparison::writeRows(std::ostream& out) const {
 
 std::string Comparison::summary() const {
     const std::size_t bodies = walkBound(model_);
-    std::string line = std::to_string(ticks_) + " ticks of " + digits(tau_, 6) + " s, " + std::to_string(bodies) +
-                       (bodies == 1 ? " body" : " bodies") + ": largest separation " +
+    std::string line = std::to_string(ticks_) + (ticks_ == 1 ? " tick of " : " ticks of ") + digits(tau_, 6) + " s, " +
+                       std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + ": largest separation " +
                        digits(largest_.metres, 6) + " m";
     if (largest_.body != 0) {
         line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
@@ -97,7 +97,7 @@ std::string Comparison::summary() const {
             (r ? digits(r, 3) : std::string("n/a"));
     if (reference_.cappedTicks() > 0) {
         line += " (its sub-steps were capped at " + std::to_string(ReferenceIntegrator::maxSubsteps) + " in " +
-                std::to_string(reference_.cappedTicks()) + " ticks)";
+                std::to_string(reference_.cappedTicks()) + (reference_.cappedTicks() == 1 ? " tick)" : " ticks)");
     }
     return line;
 }

@@ -98,12 +98,14 @@ Velocity velocityFromPolar(float speed, float heading, float scale) {
     const double a = (h - 90.0 * quadrant) * std::numbers::pi / 180.0;
     const double s = std::sin(a), c = std::cos(a);
     const double v = static_cast<double>(speed) / std::sqrt(static_cast<double>(scale));
+    // clang-format off
     switch (quadrant) {
         case 0: return {v * s, -v * c};
         case 1: return {v * c, v * s};
         case 2: return {-v * s, v * c};
         default: return {-v * c, -v * s};
     }
+    // clang-format on
 }
 
 std::optional<SiBody> siBody(const Body& b, float scale, const ViewShift& shift) {

@@ -73,6 +73,7 @@ struct ViewShift {
 };
 
 struct ProgramState {
+    // clang-format off
     float PI = 0;                // 3.1415927 after start-up
     float G = 0;                 // gravitational constant, m^3 kg^-1 s^-2
     float scale = 0;             // pixels per metre, the product of accepted zoom factors
@@ -88,6 +89,7 @@ struct ProgramState {
     ViewBox viewBox;
     ViewShift viewShift;         // metres, see above
     std::string systemName;      // path last typed at a save or load prompt
+    // clang-format on
     // Result of the last polar step that computed a target (screen pixels).
     float targetX = 0;
     float targetY = 0;

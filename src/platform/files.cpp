@@ -116,6 +116,8 @@ int FileLayer::createOutput(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
+std::optional<std::string> FileLayer::placeProblem(const std::string&) { return std::nullopt; }
+
 Result<int> openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return failure("No file name given");
     auto refusal = [](const struct stat& info) -> std::string {

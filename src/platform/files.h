@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,9 @@ public:
     virtual int setBlocking(int fd);
     // Opens an output (a transcript, a CSV) for writing, creating it or emptying it.
     virtual int createOutput(const std::string& path);
+    // Why this layer keeps no file at `path`, in plain words, or nothing: a backend
+    // that keeps files in one folder only (a web page's) refuses a save elsewhere.
+    virtual std::optional<std::string> placeProblem(const std::string& path);
 };
 
 // Where the bytes of a file go while it is written. put() returns false, with errno
@@ -81,12 +85,14 @@ public:
 // blocks to a temporary file beside that file, are flushed to disk, and the temporary
 // is renamed over it, so an old file is either replaced whole or left untouched; the
 // new file keeps the old one's mode, and its owner where that may be set.
-// Reasons are the system's words, e.g. "Permission denied". Refused: a directory, anything that is not a regular file (a device, FIFO or
-// socket is never even opened), a write-protected file (no write permission bit, or
-// not writable by this user). No temporary file is left behind on failure, nor by a
-// save that is killed where the file system has unnamed temporary files; elsewhere
-// a named temporary is locked while it is written, and a later save into the same
-// folder removes those whose lock it can take.
+// Reasons are the system's words, e.g. "Permission denied", or the layer's own for a
+// place it keeps no files in (placeProblem). Refused: a directory, anything that is
+// not a regular file (a device, FIFO or socket is never even opened), a
+// write-protected file (no write permission bit, or not writable by this user). No
+// temporary file is left behind on failure, nor by a save that is killed where the
+// file system has unnamed temporary files; elsewhere a named temporary is locked
+// while it is written, and a later save into the same folder removes those whose
+// lock it can take.
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 

@@ -1,9 +1,11 @@
 // emscripten 3.1.6 declares getrandom but its library has none: the browser build gets
 // one from getentropy, which emscripten takes from the browser's (or node's) crypto.
 
+// clang-format off
 #include <unistd.h>  // before sys/random.h, whose emscripten form needs size_t
 
 #include <sys/random.h>
+// clang-format on
 
 #include <algorithm>
 #include <cstddef>

@@ -16,10 +16,11 @@
 // only show them.
 
 #include <chrono>
+#include <cstdint>
 #include <iosfwd>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace vantorel {
 
@@ -108,6 +109,9 @@ public:
     virtual StatusRefresh statusRefresh() const { return StatusRefresh::timed; }
     virtual double secondsSinceMidnight() = 0;
     virtual FileLayer& files() = 0;
+    // The size in bytes at which a recording (F8) ends with a notice, for a backend
+    // whose files also live in memory (a web page); 0: no bound.
+    virtual std::uint64_t recordingLimitBytes() const { return 0; }
 };
 
 // Local time of day in seconds with fraction, from the system clock.

@@ -355,6 +355,7 @@ private:
 
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes) {
     if (path.empty()) return failure("No file name given");
+    if (std::optional<std::string> problem = layer.placeProblem(path)) return failure(std::move(*problem));
 
     Target target;
     if (const auto refused = openTarget(layer, path, target)) return *refused;

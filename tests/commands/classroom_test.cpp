@@ -179,6 +179,7 @@ TEST_F(Classroom, StripFiguresOfSmallSystems) {
         const char* system;
         std::vector<std::string> shown;
     } cases[] = {
+        // clang-format off
         {"two bodies at rest: potential only, -G m m / r",
          "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n",
          {"tick 0  running", "t 0.000E+00 s", "E -6.670E+07 J  dE/E0 +0.00E+00  p 0.000E+00 kg m/s  L 0.000E+00",
@@ -193,6 +194,7 @@ TEST_F(Classroom, StripFiguresOfSmallSystems) {
          "2 1\r\n300 240 0 90 5 1E+10\r\n300 240 0 90 5 1E+10\r\n", {"E n/a J  dE/E0 n/a"}},
         {"zoomed by 4: 100 px are 25 m, and a tick is half a second",
          "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 0 90 5 1E+10\r\n", {"|- 100 px -| = 2.500E+01 m"}},
+        // clang-format on
     };
     for (const auto& c : cases) {
         writeFile(path, c.system);

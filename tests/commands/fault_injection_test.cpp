@@ -214,6 +214,7 @@ bool unnamedTemporariesIn(const std::filesystem::path& dir) {
 // makes its temporary file without a name; DIR in a reason stands for the folder.
 std::vector<Case> saveCases(std::size_t size, bool unnamed) {
     std::vector<Case> cases = {
+        // clang-format off
         {"createTemporary", Fault::open, 0, "Too many open files"},
         {"sync", Fault::sync, 0, "Input/output error"},
         {"close", Fault::close, 0, "Input/output error"},
@@ -233,6 +234,7 @@ std::vector<Case> saveCases(std::size_t size, bool unnamed) {
         {"pathOfDescriptor", Fault::none, 0, "", {"pathOfDescriptor", {}, ENOENT}},
         {"listDirectory", Fault::none, 0, "", {"listDirectory", {}, EACCES}},
         {"status", Fault::none, 0, "", {"status", {}, EIO}},
+        // clang-format on
     };
     if (unnamed) {
         cases.push_back({"linkDescriptor", Fault::none, 0, "Disk quota exceeded", {"linkDescriptor", {}, EDQUOT}});
@@ -271,6 +273,7 @@ std::string modelFields(const Model& m) {
     const ProgramState& s = m.state;
     const ViewBox& v = s.viewBox;
     const std::pair<const char*, float> values[] = {
+        // clang-format off
         {"bodyCount", m.bodyCount},   {"snapshotCount", m.snapshotCount},
         {"PI", s.PI},                 {"G", s.G},
         {"scale", s.scale},           {"zoomFactor", s.zoomFactor},
@@ -282,6 +285,7 @@ std::string modelFields(const Model& m) {
         {"boxTop", v.boxTop},         {"boxBottom", v.boxBottom},
         {"shiftX", v.shiftX},         {"shiftY", v.shiftY},
         {"targetX", s.targetX},       {"targetY", s.targetY},
+        // clang-format on
     };
     for (const auto& [name, value] : values) out << name << ' ' << bitsOf(value) << '\n';
     out << "tableExists " << m.tableExists << "\nsystemName " << s.systemName << '\n';

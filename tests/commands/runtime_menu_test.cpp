@@ -81,9 +81,11 @@ TEST_F(RunTimeMenu, DiscardsRestartOnlyWhenConfirmed) {
         bool restarts;
     };
     const Case cases[] = {
+        // clang-format off
         {"l", "discard old system?", "y", true}, {"L", "discard old system?", "n", false},
         {"n", "sure?", "Y", true},               {"N", "sure?", "", false},
         {"x", "sure?", "y", true},               {"X", "sure?", "yes", false},
+        // clang-format on
     };
     for (const Case& c : cases) {
         const auto session = runSession(enter() + "wait 1\nkey space\ntype " + c.command + "\ntype " + c.answer +

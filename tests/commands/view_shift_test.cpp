@@ -13,6 +13,7 @@ namespace vantorel {
 namespace {
 
 using testing::runSession;
+using testing::systemOf;
 using testing::TempDir;
 using testing::writeFile;
 
@@ -27,14 +28,8 @@ class ViewShiftRecord : public ::testing::TestWithParam<ShiftCase> {};
 
 TEST_P(ViewShiftRecord, EveryShiftAddsItsMetres) {
     const ShiftCase& c = GetParam();
-    Model model;
-    model.setStartValues();
-    model.bodyCount = 2;
-    model.create();
-    model.bodies.setBody(1, Body{c.x, c.y, 1, 90, 5, 1});
-    model.bodies.setBody(2, Body{50, 60, 1, 90, 5, 1});
+    Model model = systemOf({Body{c.x, c.y, 1, 90, 5, 1}, Body{50, 60, 1, 90, 5, 1}}, 2);
     model.state.currentBody = 1;
-    model.state.scale = 2;
     setUpViewBox(model.state, c.answer);
     followCheck(model);
     EXPECT_EQ(model.state.viewShift, c.recorded);

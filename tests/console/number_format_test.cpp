@@ -19,12 +19,14 @@ using Status = ConversionStatus;
 using namespace std::string_literals;
 
 std::string statusName(Status s) {
+    // clang-format off
     switch (s) {
         case Status::accepted: return "accepted";
         case Status::redo: return "redo";
         case Status::overflow: return "overflow";
         case Status::typeMismatch: return "typeMismatch";
     }
+    // clang-format on
     return "?";
 }
 
@@ -156,6 +158,7 @@ TEST_P(NumberConversionTest, Field) {
 }
 
 const NumberCase numberCases[] = {
+    // clang-format off
     // Plain decimals and the exponent letters.
     {"integer", "42", Status::accepted, 42.0f},
     {"fraction", ".5", Status::accepted, 0.5f},
@@ -280,6 +283,7 @@ const NumberCase numberCases[] = {
     {"highByteAlone", "\x80", Status::redo, 0.0f},
     // What a file field looks like once its LF became a space.
     {"fieldLineFeedJoin", "240 420", Status::accepted, 240420.0f},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumberConversionTest, ::testing::ValuesIn(numberCases), caseName<NumberCase>);
@@ -308,6 +312,7 @@ TEST_P(TextConversionTest, Converts) {
 }
 
 const TextCase textCases[] = {
+    // clang-format off
     {"letter", "y", true, "y"},
     {"caseKept", "Y", true, "Y"},
     {"spacesAround", "  y  ", true, "y"},
@@ -326,6 +331,7 @@ const TextCase textCases[] = {
     {"commaAfterQuote", "\"a\" ,", false, ""},
     {"quoteInsideUnquoted", "ab\"cd", true, "ab\"cd"},
     {"nulAndHighBytesKept", "a\0\xff"s "b", true, "a\0\xff"s "b"},
+    // clang-format on
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextConversionTest, ::testing::ValuesIn(textCases), caseName<TextCase>);

@@ -49,6 +49,7 @@ TEST(CapLadder, SlowerAndFasterStepAlongTheRungs) {
     const struct {
         double from, slower, faster;
     } cases[] = {
+        // clang-format off
         {0, 1000, 0},     // no cap: slower is the fastest rung; faster stays
         {1000, 500, 0},   // one up from the fastest rung is no cap
         {50, 20, 100},
@@ -56,6 +57,7 @@ TEST(CapLadder, SlowerAndFasterStepAlongTheRungs) {
         {30, 20, 50},     // a --tps off the ladder goes to its neighbours
         {0.5, 0.5, 1},
         {5000, 1000, 0},
+        // clang-format on
     };
     for (const auto& c : cases) {
         EXPECT_EQ(slowerCap(c.from), c.slower) << c.from;

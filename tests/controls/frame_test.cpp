@@ -82,11 +82,13 @@ TEST(Frame, TheCursorUnderlinesTheNextCellOnly) {
 }
 
 TEST(Frame, TheCursorBlinksAndShowsRightAfterAKey) {
+    // clang-format off
     const struct {
         double since;
         bool shown;
     } cases[] = {{0, true}, {0.5, true}, {0.6, false}, {1.0, false}, {1.1, true},
                  {-1, true}, {std::numeric_limits<double>::quiet_NaN(), true}};
+    // clang-format on
     for (const auto& c : cases) EXPECT_EQ(cursorShown(c.since), c.shown) << c.since;
 }
 
@@ -159,11 +161,13 @@ TEST(Frame, FullScreenScalesByWholePixelsKeepingTheShape) {
         int w, h, dw, dh;
         Placement want;
     } cases[] = {
+        // clang-format off
         {640, 528, 1600, 1200, {2, 160, 72}},
         {640, 480, 1920, 1080, {2, 320, 60}},
         {640, 480, 2560, 1440, {3, 320, 0}},
         {640, 528, 800, 600, {1, 80, 36}},
         {640, 480, 320, 200, {1, -160, -140}},  // a display too small still gets one pixel a pixel
+        // clang-format on
     };
     for (const auto& c : cases) {
         const Placement p = placeWhole(c.w, c.h, c.dw, c.dh);

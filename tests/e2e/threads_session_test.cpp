@@ -37,11 +37,13 @@ std::string stateDifference(const Model& a, const Model& b) {
     const ProgramState& s = a.state;
     const ProgramState& t = b.state;
     const std::pair<const char*, std::pair<float, float>> values[] = {
+        // clang-format off
         {"bodyCount", {a.bodyCount, b.bodyCount}},     {"snapshotCount", {a.snapshotCount, b.snapshotCount}},
         {"scale", {s.scale, t.scale}},                 {"tickCount", {s.tickCount, t.tickCount}},
         {"currentBody", {s.currentBody, t.currentBody}}, {"fieldStart", {s.fieldStart, t.fieldStart}},
         {"fieldEnd", {s.fieldEnd, t.fieldEnd}},         {"targetX", {s.targetX, t.targetX}},
         {"targetY", {s.targetY, t.targetY}},
+        // clang-format on
     };
     for (const auto& [name, v] : values) {
         const std::string d = testing::floatDifference(name, v.first, v.second);

@@ -45,6 +45,7 @@ TEST(TypicalRun, GenerateRunSaveDiscardAndLoadAgain) {
     const std::string saved = (dir / "five.sys").string();
     const std::string before = (dir / "before.csv").string();
     const std::string loaded = (dir / "loaded.csv").string();
+    // clang-format off
     const std::string script = "type N\ntype c\ntype 5\ntype\n"   // five generated bodies
                                "type E\ntype y\ntype\ntype\n"     // centred box, factor 1, accepted
                                "wait 40\nkey space\ntype s\nstate " + before + "\ntype " + saved +
@@ -52,6 +53,7 @@ TEST(TypicalRun, GenerateRunSaveDiscardAndLoadAgain) {
                                "wait 40\nkey space\ntype x\ntype y\n"
                                "type L\ntype " + saved + "\ntype\nstate " + loaded + "\n"
                                "type E\ntype\ntype\ntype\nwait 3\n";
+    // clang-format on
     const auto session = runSession(script, 2026);
     const std::string& t = session.transcript;
     EXPECT_EQ(session.status, 0);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,40 +14,21 @@ namespace vantorel {
 namespace {
 
 using testing::fixturePath;
+using testing::ProgramRun;
+using testing::quoted;
 using testing::readFile;
+using testing::runProgram;
 using testing::TempDir;
 using testing::writeFile;
-
-struct Outcome {
-    int status = -1;
-    std::string err;
-};
-
-// Runs the built program with `arguments` (already quoted for the shell), standard
-// input from `input` (none: the shell's), after the shell commands `setup`. A run that hangs is ended
-// after two minutes and fails its test.
-Outcome vantorel(const std::string& arguments, const TempDir& dir, const std::string& input = "/dev/null",
-                 const std::string& setup = "") {
-    const std::string errPath = (dir / "stderr.txt").string();
-    const std::string command = setup + " timeout 120 '" + VANTOREL_BINARY + "' " + arguments +
-                                (input.empty() ? "" : " <'" + input + "'") + " 2>'" + errPath + "' >/dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.err = readFile(errPath);
-    return run;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 TEST(Simulate, WritesTheFinalStateAndATrace) {
     TempDir dir;
     const std::string out = (dir / "out.csv").string();
     const std::string trace = (dir / "trace.csv").string();
-    const Outcome run = vantorel("simulate " + quoted(fixturePath("systems/two-bodies.sys")) +
-                                 " --ticks 10 --state-out " + quoted(out) + " --trace " + quoted(trace) +
-                                 " --every 4",
-                             dir);
+    const ProgramRun run =
+        runProgram("simulate " + quoted(fixturePath("systems/two-bodies.sys")) + " --ticks 10 --state-out " +
+                       quoted(out) + " --trace " + quoted(trace) + " --every 4",
+                   dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string state = readFile(out);
     EXPECT_TRUE(state.starts_with("tick,scale,body,x,y,speed,heading,radius,mass\n10,1,1,"));
@@ -96,15 +76,15 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
         {"--no-such-option", 2, "no-such-option"},
     };
     for (const Case& c : cases) {
-        const Outcome run = vantorel(c.arguments, dir);
+        const ProgramRun run = runProgram(c.arguments, dir);
         EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.arguments << "\n" << run.err;
         // Plain words: no bound of the option parser's own, such as a 300-digit number.
         EXPECT_LT(run.err.size(), 200 + c.arguments.size()) << c.arguments << "\n" << run.err;
     }
-    EXPECT_EQ(vantorel("simulate " + file + " --ticks 0 --zoom ''", dir).status, 0);
-    EXPECT_EQ(vantorel("simulate " + file + " --ticks 0x10", dir).status, 0);
+    EXPECT_EQ(runProgram("simulate " + file + " --ticks 0 --zoom ''", dir).status, 0);
+    EXPECT_EQ(runProgram("simulate " + file + " --ticks 0x10", dir).status, 0);
 }
 
 TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
@@ -130,13 +110,13 @@ TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
     for (const Case& c : cases) {
         const std::string arguments =
             "--headless " + (c.arguments.starts_with("--script") ? "" : "--script " + quoted(script) + " ") + c.arguments;
-        const Outcome run = vantorel(arguments, dir);
+        const ProgramRun run = runProgram(arguments, dir);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << arguments << "\n" << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << arguments << "\n" << run.err;
     }
-    EXPECT_EQ(vantorel("--headless --script " + quoted(script) + " --tps 0.001", dir).status, 0);
-    EXPECT_EQ(vantorel("--headless --script " + quoted(script) + " --tps 1e300", dir).status, 0);
+    EXPECT_EQ(runProgram("--headless --script " + quoted(script) + " --tps 0.001", dir).status, 0);
+    EXPECT_EQ(runProgram("--headless --script " + quoted(script) + " --tps 1e300", dir).status, 0);
 }
 
 // An output that names an input would empty it before it is read: the run is refused
@@ -174,7 +154,7 @@ TEST(Options, AnOutputThatNamesAnInputIsRefused) {
          script},
     };
     for (const Case& c : cases) {
-        const Outcome run = vantorel(c.arguments, dir, c.input);
+        const ProgramRun run = runProgram(c.arguments, dir, c.input);
         EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
         EXPECT_EQ(readFile(system), bytes);
@@ -190,17 +170,17 @@ TEST(Options, OutputsAreOpenedAfterTheInputsAreRead) {
     const std::string trace = (dir / "trace.csv").string();
     const std::string transcript = (dir / "transcript.txt").string();
     writeFile(transcript, "an older transcript\n");
-    EXPECT_EQ(vantorel("simulate " + quoted((dir / "missing.sys").string()) + " --ticks 2 --trace " + quoted(trace) +
-                           " --every 1",
-                       dir)
+    EXPECT_EQ(runProgram("simulate " + quoted((dir / "missing.sys").string()) + " --ticks 2 --trace " + quoted(trace) +
+                             " --every 1",
+                         dir)
                   .status,
               1);
     EXPECT_FALSE(std::filesystem::exists(trace));
-    EXPECT_EQ(vantorel("--headless --script " + quoted((dir / "missing").string()) + " --transcript " +
-                           quoted(transcript),
-                       dir)
-                  .status,
-              2);
+    EXPECT_EQ(
+        runProgram("--headless --script " + quoted((dir / "missing").string()) + " --transcript " + quoted(transcript),
+                   dir)
+            .status,
+        2);
     EXPECT_EQ(readFile(transcript), "an older transcript\n");
 }
 
@@ -225,7 +205,7 @@ TEST(Options, AnOutputThatCannotBeWrittenFailsTheRun) {
          "cannot write " + (dir / "state.csv").string() + ": File too large"},
     };
     for (const Case& c : cases) {
-        const Outcome run = vantorel(c.arguments, dir, "/dev/null", limit);
+        const ProgramRun run = runProgram(c.arguments, dir, "/dev/null", limit);
         EXPECT_EQ(run.status, 1) << c.arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
     }
@@ -238,12 +218,12 @@ TEST(Simulate, SystemFromStandardInput) {
     const std::string fromFile = (dir / "file.csv").string();
     const std::string fromInput = (dir / "input.csv").string();
     const std::string fromPipe = (dir / "pipe.csv").string();
-    ASSERT_EQ(vantorel("simulate " + quoted(system) + " --ticks 50 --state-out " + quoted(fromFile), dir).status, 0);
-    const Outcome run = vantorel("simulate - --ticks 50 --state-out " + quoted(fromInput), dir, system);
+    ASSERT_EQ(runProgram("simulate " + quoted(system) + " --ticks 50 --state-out " + quoted(fromFile), dir).status, 0);
+    const ProgramRun run = runProgram("simulate - --ticks 50 --state-out " + quoted(fromInput), dir, system);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(readFile(fromInput), readFile(fromFile));
-    const Outcome piped =
-        vantorel("simulate - --ticks 50 --state-out " + quoted(fromPipe), dir, "", "cat " + quoted(system) + " |");
+    const ProgramRun piped =
+        runProgram("simulate - --ticks 50 --state-out " + quoted(fromPipe), dir, "", "cat " + quoted(system) + " |");
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(readFile(fromPipe), readFile(fromFile));
 }
@@ -253,7 +233,8 @@ TEST(Script, AMalformedLineIsRefusedBeforeAnythingRuns) {
     const std::string script = (dir / "bad.script").string();
     const std::string transcript = (dir / "t.txt").string();
     writeFile(script, "type q\n# a comment\n\nwait soon\n");
-    const Outcome run = vantorel("--headless --script " + quoted(script) + " --transcript " + quoted(transcript), dir);
+    const ProgramRun run =
+        runProgram("--headless --script " + quoted(script) + " --transcript " + quoted(transcript), dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("line 4"), std::string::npos) << run.err;
     EXPECT_EQ(readFile(transcript), "");
@@ -266,7 +247,7 @@ TEST(Script, EndlessInputIsRefused) {
     const std::string zeros = (dir / "zeros").string();
     writeFile(zeros, "");
     std::filesystem::resize_file(zeros, std::uintmax_t{1} << 26);
-    const Outcome run = vantorel("--headless --script -", dir, zeros);
+    const ProgramRun run = runProgram("--headless --script -", dir, zeros);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.err, "vantorel: -: longer than 16777216 bytes\n");
 }
@@ -276,7 +257,7 @@ TEST(Script, ScreenStateAndScreenshotEventsWriteTheirFiles) {
     const std::string script = (dir / "s.script").string();
     writeFile(script, "screen " + (dir / "screen.txt").string() + "\nstate " + (dir / "state.csv").string() +
                           "\nscreenshot " + (dir / "menu.png").string() + "\ntype x\n");
-    const Outcome run = vantorel("--headless --script " + quoted(script), dir);
+    const ProgramRun run = runProgram("--headless --script " + quoted(script), dir);
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string screen = readFile(dir / "screen.txt");
     EXPECT_NE(screen.find("\n                               X] Exit\n?\n"), std::string::npos) << screen;
@@ -299,9 +280,8 @@ TEST(Simulate, StoredSystemsRunBitForBit) {
     for (const Case& c : cases) {
         TempDir dir;
         const std::string out = (dir / "out.csv").string();
-        const Outcome run = vantorel("simulate " + quoted(fixturePath(c.system)) + " " + c.arguments + " --state-out " +
-                                     quoted(out),
-                                 dir);
+        const ProgramRun run = runProgram(
+            "simulate " + quoted(fixturePath(c.system)) + " " + c.arguments + " --state-out " + quoted(out), dir);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(readFile(out), readFile(fixturePath(c.expected))) << c.system << " " << c.arguments;
     }
@@ -325,9 +305,9 @@ TEST(Simulate, StoredSystemsRunBitForBitOnAnyNumberOfThreads) {
         for (const auto& [before, after] : threadOptions) {
             TempDir dir;
             const std::string out = (dir / "out.csv").string();
-            const Outcome run = vantorel(std::string(before) + " " + quoted(fixturePath(c.system)) + " " + after + " " +
-                                             c.arguments + " --state-out " + quoted(out),
-                                         dir);
+            const ProgramRun run = runProgram(std::string(before) + " " + quoted(fixturePath(c.system)) + " " + after +
+                                                  " " + c.arguments + " --state-out " + quoted(out),
+                                              dir);
             ASSERT_EQ(run.status, 0) << run.err;
             EXPECT_EQ(readFile(out), readFile(fixturePath(c.expected))) << c.system << " " << before << " " << after;
         }
@@ -343,8 +323,8 @@ TEST(Simulate, AnUnknownKernelPathIsNamedAndTheResultsStay) {
     const char* settings[] = {"", "VANTOREL_SIMD=avx512"};
     for (int k = 0; k < 2; ++k) {
         const std::string out = (dir / ("state" + std::to_string(k) + ".csv")).string();
-        const Outcome run = vantorel("simulate " + system + " --ticks 20 --state-out " + quoted(out), dir, "/dev/null",
-                                     std::string("env -u VANTOREL_SIMD ") + settings[k]);
+        const ProgramRun run = runProgram("simulate " + system + " --ticks 20 --state-out " + quoted(out), dir,
+                                          "/dev/null", std::string("env -u VANTOREL_SIMD ") + settings[k]);
         ASSERT_EQ(run.status, 0) << run.err;
         if (k == 0) {
             EXPECT_EQ(run.err, "");
@@ -362,7 +342,7 @@ TEST(Simulate, ThreadsMustBeAPositiveCount) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/two-bodies.sys"));
     for (const char* threads : {"0", "-3", "many"}) {
-        const Outcome run = vantorel("simulate " + file + " --ticks 3 --threads " + threads, dir);
+        const ProgramRun run = runProgram("simulate " + file + " --ticks 3 --threads " + threads, dir);
         EXPECT_EQ(run.status, 2) << threads;
         EXPECT_NE(run.err.find("--threads"), std::string::npos) << run.err;
     }

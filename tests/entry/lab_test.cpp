@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,25 +17,12 @@ namespace vantorel {
 namespace {
 
 using testing::fixturePath;
+using testing::ProgramRun;
+using testing::quoted;
 using testing::readFile;
+using testing::runProgram;
 using testing::TempDir;
 using testing::writeFile;
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-// The built program with `arguments` (already quoted for the shell).
-Ran vantorel(const std::string& arguments, const TempDir& dir) {
-    const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
-    const std::string command = std::string("'") + VANTOREL_BINARY + "' " + arguments + " </dev/null >'" + outPath +
-                                "' 2>'" + errPath + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 // A CSV file as rows of fields, the header first.
 std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
@@ -85,8 +70,8 @@ TEST(SimulateSi, TraceIsContinuousWhereThePixelTraceJumps) {
     for (const char* centre : {"n", "y"}) {
         const std::string pixels = (dir / "pixels.csv").string(), si = (dir / "si.csv").string();
         const std::string common = "simulate " + system + " --ticks 40 --every 1 --centre " + centre;
-        ASSERT_EQ(vantorel(common + " --trace " + quoted(pixels), dir).status, 0);
-        ASSERT_EQ(vantorel(common + " --si --trace " + quoted(si), dir).status, 0);
+        ASSERT_EQ(runProgram(common + " --trace " + quoted(pixels), dir).status, 0);
+        ASSERT_EQ(runProgram(common + " --si --trace " + quoted(si), dir).status, 0);
 
         const auto pixelRows = rowsOf(readFile(pixels));
         const auto siRows = rowsOf(readFile(si));
@@ -112,8 +97,8 @@ TEST(SimulateSi, ShiftColumnsAddToThePixelTraceAndNothingElseChanges) {
     const std::string plain = (dir / "plain.csv").string(), shifted = (dir / "shifted.csv").string();
     const std::string finalPlain = (dir / "final-plain.csv").string(), finalShifted = (dir / "final.csv").string();
     const std::string common = "simulate " + system + " --ticks 40 --every 3 --centre n";
-    ASSERT_EQ(vantorel(common + " --trace " + quoted(plain) + " --state-out " + quoted(finalPlain), dir).status, 0);
-    ASSERT_EQ(vantorel(common + " --shifts --trace " + quoted(shifted) + " --state-out " + quoted(finalShifted), dir)
+    ASSERT_EQ(runProgram(common + " --trace " + quoted(plain) + " --state-out " + quoted(finalPlain), dir).status, 0);
+    ASSERT_EQ(runProgram(common + " --shifts --trace " + quoted(shifted) + " --state-out " + quoted(finalShifted), dir)
                   .status,
               0);
 
@@ -139,10 +124,10 @@ TEST(SimulateSi, ShiftColumnsAddToThePixelTraceAndNothingElseChanges) {
 TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
     TempDir dir;
     const std::string energy = (dir / "energy.csv").string(), trace = (dir / "trace.csv").string();
-    const Ran ran = vantorel("simulate " + quoted(fixturePath("systems/earth-moon.sys")) +
-                                 " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 100 --energy " +
-                                 quoted(energy) + " --trace " + quoted(trace),
-                             dir);
+    const ProgramRun ran = runProgram("simulate " + quoted(fixturePath("systems/earth-moon.sys")) +
+                                          " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 100 --energy " +
+                                          quoted(energy) + " --trace " + quoted(trace),
+                                      dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "") << "no summary when a file is written";
     const auto rows = rowsOf(readFile(energy));
@@ -188,10 +173,10 @@ TEST(SimulateEnergy, SameFilesForEveryThreadCount) {
     for (const std::string threads : {"1", "2", "5", ""}) {  // "": every core
         const std::string energy = (dir / ("energy-" + threads + ".csv")).string();
         const std::string trace = (dir / ("trace-" + threads + ".csv")).string();
-        const Ran ran = vantorel("simulate " + quoted(file) + " --ticks 2 --every 1 --centre n" +
-                                     (threads.empty() ? "" : " --threads " + threads) + " --energy " + quoted(energy) +
-                                     " --trace " + quoted(trace),
-                                 dir);
+        const ProgramRun ran = runProgram("simulate " + quoted(file) + " --ticks 2 --every 1 --centre n" +
+                                              (threads.empty() ? "" : " --threads " + threads) + " --energy " +
+                                              quoted(energy) + " --trace " + quoted(trace),
+                                          dir);
         ASSERT_EQ(ran.status, 0) << ran.err;
         const std::string both = readFile(energy) + readFile(trace);
         ASSERT_EQ(rowsOf(readFile(energy)).size(), 4u);
@@ -217,7 +202,7 @@ TEST(SimulateSummary, OneLineWhenNoFileIsWritten) {
         {"simulate " + quoted((dir / "still.sys").string()) + " --ticks 1", "1 tick, 1 body, energy drift n/a\n"},
     };
     for (const Case& c : cases) {
-        const Ran ran = vantorel(c.arguments, dir);
+        const ProgramRun ran = runProgram(c.arguments, dir);
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(ran.out, c.line);
     }
@@ -226,9 +211,10 @@ TEST(SimulateSummary, OneLineWhenNoFileIsWritten) {
 TEST(Compare, SummaryAndRowsOnAStoredSystem) {
     TempDir dir;
     const std::string out = (dir / "compare.csv").string();
-    const Ran ran = vantorel("compare " + quoted(fixturePath("systems/earth-moon.sys")) +
-                                 " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 597 --out " + quoted(out),
-                             dir);
+    const ProgramRun ran =
+        runProgram("compare " + quoted(fixturePath("systems/earth-moon.sys")) +
+                       " --ticks 1194 --zoom 2.6041667E-07 --centre n --every 597 --out " + quoted(out),
+                   dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     // The program's side is exact on every build; the reference's drift is rounding.
     const std::string expected =
@@ -244,6 +230,15 @@ TEST(Compare, SummaryAndRowsOnAStoredSystem) {
     EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "0", "1", "0", "0", "0"}));
     EXPECT_EQ(rows[6][0], "1194");
     EXPECT_EQ(rows[6][4], "6.27606e-05");
+}
+
+// The summary counts a single tick in the singular, as simulate's does.
+TEST(Compare, OneTickInTheSingular) {
+    TempDir dir;
+    const ProgramRun ran =
+        runProgram("compare " + quoted(fixturePath("systems/earth-moon.sys")) + " --ticks 1 --centre n", dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(ran.out.starts_with("1 tick of 1 s, 2 bodies: ")) << ran.out;
 }
 
 TEST(LabCommandLine, UsageErrors) {
@@ -276,7 +271,7 @@ TEST(LabCommandLine, UsageErrors) {
         {"compare " + file + " --ticks 3 --out " + file, 2, "--out names the same file as SYSTEM_FILE"},
     };
     for (const Case& c : cases) {
-        const Ran ran = vantorel(c.arguments, dir);
+        const ProgramRun ran = runProgram(c.arguments, dir);
         EXPECT_EQ(ran.status, c.status) << c.arguments << "\n" << ran.err;
         EXPECT_NE(ran.err.find(c.message), std::string::npos) << c.arguments << "\n" << ran.err;
     }

@@ -25,10 +25,12 @@ using testing::fixturePath;
 std::vector<std::uint32_t> bitsOf(const Model& model) {
     const ProgramState& s = model.state;
     const ViewBox& v = s.viewBox;
+    // clang-format off
     std::vector<float> floats = {model.bodyCount, model.snapshotCount, s.PI, s.G, s.scale, s.zoomFactor,
                                  s.recommendedScale, s.currentBody, s.bodyColour, s.tracerColour,
                                  s.fieldLineColour, s.fieldStart, s.fieldEnd, s.tickCount, v.boxLeft, v.boxRight,
                                  v.boxTop, v.boxBottom, v.shiftX, v.shiftY, s.targetX, s.targetY};
+    // clang-format on
     for (const BodyTable* table : {&model.bodies, &model.snapshot}) {
         floats.push_back(static_cast<float>(table->length()));
         for (const auto* column : {&table->x, &table->y, &table->speed, &table->heading, &table->radius, &table->mass}) {

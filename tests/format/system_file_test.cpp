@@ -110,6 +110,7 @@ TEST_P(BodyLineZones, NumbersStartOnZoneBoundaries) {
     EXPECT_EQ(line.back(), ' ');
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, BodyLineZones,
     ::testing::Values(
@@ -125,6 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {1.5e10f, -2.5e-20f, -6.67e-11f, 0, -1, .6666667f},
                  {0, 14, 28, 42, 56, 70}}),
     [](const ::testing::TestParamInfo<ZoneCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(SystemFileText, FullZoneFormIsFollowedByFourteenSpaces) {
     const std::string line = splitCrLf(systemFileText(modelWith(1, 1, {{-1.234567e10f, 7, 0, 0, 0, 0}})))[1];
@@ -169,10 +171,12 @@ TEST(SystemFileText, CountShownRoundedUpIsWrittenExactly) {
 // to_chars for floats) writes exactly what to_chars writes: every 65521st bit pattern of
 // the positive and negative floats, the counts just below whole numbers, and the edges.
 TEST(ShortestFloatForm, WritesWhatToCharsWrites) {
+    // clang-format off
     std::vector<float> values = {1, 3, 0.5f, 1e28f, 1e-38f, 1e38f, 123456789.0f, 16777216.0f, 16777217.0f,
                                  std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
                                  std::numeric_limits<float>::denorm_min(), std::nextafter(3.0f, 0.0f),
                                  std::nextafter(1.0f, 0.0f), std::nextafter(1e7f, 0.0f)};
+    // clang-format on
     for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 65521) values.push_back(std::bit_cast<float>(bits));
     std::size_t differing = 0;
     for (const float magnitude : values) {
@@ -205,6 +209,7 @@ TEST_P(Unwritable, NamesTheFirstValueWithoutAForm) {
 
 const Fields plain = {1, 2, 3, 4, 5, 6};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, Unwritable,
     ::testing::Values(
@@ -229,6 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "The recommended scale is not a valid number"},
         UnwritableCase{"Count", modelWith(nan, 1, {}), "The object count is not a valid number"}),
     [](const ::testing::TestParamInfo<UnwritableCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------- round trip
 
@@ -238,6 +244,7 @@ TEST(SystemFileRoundTrip, EveryDisplayFormReadsBackToTheFloatItShows) {
         bool identifiedBySevenDigits;  // else only the display form survives
     };
     const std::vector<Value> values = {
+        // clang-format off
         {0, true},
         {-0.0f, true},
         {1, true},
@@ -269,6 +276,7 @@ TEST(SystemFileRoundTrip, EveryDisplayFormReadsBackToTheFloatItShows) {
         {-std::numeric_limits<float>::max(), false},
         {std::numeric_limits<float>::min(), false},
         {std::numeric_limits<float>::denorm_min() * 3, false},
+        // clang-format on
     };
 
     // Each value in every field, and as the recommended scale.
@@ -327,6 +335,7 @@ TEST_P(ReadFixture, LoadsTheBodies) {
 
 const std::vector<Fields> exampleBodies = {{320, 240, 0, 0, 10, 5.97e24f}, {420, 240, 0.000266f, 180, 3, 7.35e22f}};
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadFixture,
     ::testing::Values(
@@ -346,6 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+// clang-format on
 
 TEST(ReadSystemFile, FewerBodyLinesFailAtTheFirstMissingNumber) {
     const Result<LoadedSystem> outcome = readFixture("fewer-body-lines.sys");
@@ -382,6 +392,7 @@ TEST_P(ReadFields, Reads) {
 
 using namespace std::string_literals;
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Separators, ReadFields,
     ::testing::Values(
@@ -398,7 +409,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"SpaceCommaSpaceComma", "0 , ,5", 0, 0, {}},
         ReadCase{"RunsOfSpaces", "   0    7", 0, 7, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ReadFields,
     ::testing::Values(
@@ -411,8 +424,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"TypeMarks", "1 5! 1% 2# -3 &H10 1E+5 0", 1, 5, {{1, 2, -3, 16, 100000, 0}}},
         ReadCase{"HexAsSigned", "0 &HFFFF", 0, -1, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // A LF that does not follow a CR ends a line as CR LF does, in every rule.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     LineFeeds, ReadFields,
     ::testing::Values(
@@ -432,7 +447,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ZeroByteBeforeLf", "0 7\0"s "\n5", 0, 7, {}},
         ReadCase{"LastFieldEndsAtLf", "0 7\n", 0, 7, {}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Counts, ReadFields,
     ::testing::Values(
@@ -445,6 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MinusHalfRoundsToZero", "-.5 1", -0.5f, 1, {}},
         ReadCase{"ExtraDataAfterTheLastBody", "1 1 1 2 3 4 5 6 abc 1E+99 5.5%", 1, 1, {{1, 2, 3, 4, 5, 6}}}),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 struct FailCase {
     const char* name;
@@ -460,6 +478,7 @@ TEST_P(ReadFailure, Fails) {
     EXPECT_EQ(outcome.reason, GetParam().reason);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadFailure,
     ::testing::Values(
@@ -480,6 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"CountAboveTheBound", "10000001 1", "Too many objects: at most 10000000"},
         FailCase{"HugeCount", "3E+38 1", "Too many objects: at most 10000000"}),
     [](const ::testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------- line ends
 

@@ -51,8 +51,10 @@ TEST(DivisionIdentities, HoldWhereTheShorterFormFails) {
 }
 
 TEST(DivisionIdentities, HoldAtTheEdgesOfTheRange) {
+    // clang-format off
     const float edges[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 1.17549435e-38f, 3.40282347e38f, -3.40282347e38f,
                            90, 180, 270, 360, 1.5707964f, 3.1415927f, 6.2831855f};
+    // clang-format on
     for (float x : edges) {
         EXPECT_TRUE(same(degreesByDivision(x), kernelDegrees(x))) << x;
         EXPECT_TRUE(same(radiansByDivision(x), kernelRadians(x))) << x;

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "kernel/kernel.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::systemOf;
 
 struct BoxCase {
     const char* name;
@@ -40,11 +43,7 @@ protected:
     // Body 1 is the current body, body 2 a bystander at (50, 60); the snapshot holds
     // the starting positions.
     void setUp(const char* answer, float x, float y) {
-        model.setStartValues();
-        model.bodyCount = 2;
-        model.create();
-        model.bodies.setBody(1, Body{x, y, 1, 90, 5, 1});
-        model.bodies.setBody(2, Body{50, 60, 1, 90, 5, 1});
+        model = systemOf({Body{x, y, 1, 90, 5, 1}, Body{50, 60, 1, 90, 5, 1}}, 1);
         model.capture(1);
         model.capture(2);
         model.state.currentBody = 1;

@@ -24,6 +24,7 @@ using testing::firstDifference;
 using testing::floatDifference;
 using testing::hardSystem;
 using testing::ReferencePass;
+using testing::systemOf;
 
 std::vector<SimdPath> availablePaths() {
     std::vector<SimdPath> paths;
@@ -155,12 +156,9 @@ TEST(GravityPasses, SubnormalPullsAreKeptOnEveryPath) {
     // A pull of about 1e-40 on bodies at rest at the origin: the sums' components are
     // subnormal floats, and so is every new speed, unless a path flushes them to zero.
     // The massless bodies at the origin pull nothing after that and keep the motion.
-    Model m;
-    m.setStartValues();
-    m.bodyCount = 6;
-    m.create();
-    m.bodies.setBody(1, Body{1000, 1000, 0, 90, 1, static_cast<float>(1e-40 * 2e6 / 6.67e-11)});
-    for (std::size_t k = 2; k <= 6; ++k) m.bodies.setBody(k, Body{0, 0, 0, 90, 1, 0});
+    std::vector<Body> bodies(6, Body{0, 0, 0, 90, 1, 0});
+    bodies[0] = Body{1000, 1000, 0, 90, 1, static_cast<float>(1e-40 * 2e6 / 6.67e-11)};
+    const Model m = systemOf(bodies, 1);
     const BodyTable expected = referencePasses(m);
     for (std::size_t k = 1; k < 6; ++k) {
         ASSERT_GT(expected.speed[k], 0.0f) << "body " << k + 1;

@@ -5,9 +5,12 @@
 #include <numbers>
 
 #include "kernel/tick.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::systemOf;
 
 // A light body circling a heavy one, stepped by the tick itself (no body is followed,
 // so the view never shifts).
@@ -19,12 +22,10 @@ protected:
     static constexpr double heavyMass = speed * speed * radius / 6.67e-11;  // v^2 = G M / r
 
     void SetUp() override {
-        model.setStartValues();
-        model.bodyCount = 2;
-        model.create();
-        model.bodies.setBody(1, Body{320, 240, 0, 90, 10, static_cast<float>(heavyMass)});
-        // Right of the heavy body, moving down the screen: a clockwise orbit.
-        model.bodies.setBody(2, Body{static_cast<float>(320 + radius), 240, static_cast<float>(speed), 180, 2, 1});
+        model = systemOf({Body{320, 240, 0, 90, 10, static_cast<float>(heavyMass)},
+                          // Right of the heavy body, moving down the screen: a clockwise orbit.
+                          Body{static_cast<float>(320 + radius), 240, static_cast<float>(speed), 180, 2, 1}},
+                         1);
     }
 
     void tick() { ASSERT_TRUE(runTick(model, hooks)); }

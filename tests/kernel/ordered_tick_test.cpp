@@ -18,12 +18,14 @@
 #include "kernel/tick.h"
 #include "kernel/tick_plan.h"
 #include "support/hard_systems.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
 
 using testing::firstDifference;
 using testing::hardSystem;
+using testing::systemOf;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 
@@ -92,12 +94,14 @@ const ViewBox defaultBox{1, 320, 1, 200, 480, 360};
 const ViewBox centred{310, 330, 230, 250, 5, 5};
 
 const Setting settings[] = {
+    // clang-format off
     {"whole screen", wholeScreen, [](Model&) {}},
     {"whole screen, current body leaving", wholeScreen, [](Model& m) { m.bodies.x[0] = 639.5f, m.bodies.speed[0] = 3, m.bodies.heading[0] = 90; }},
     {"default box, current body in its band", defaultBox, [](Model& m) { m.bodies.x[0] = 400.3f, m.bodies.y[0] = 230.7f; }},
     {"centred box catching up", centred, [](Model& m) { m.bodies.x[0] = 900.25f, m.bodies.y[0] = -333.5f; }},
     {"current body at an infinite coordinate", centred, [](Model& m) { m.bodies.x[0] = inf; }},
     {"current body outside the table", wholeScreen, [](Model& m) { m.state.currentBody = 1e6f; }},
+    // clang-format on
 };
 
 // Runs `ticks` ticks of `start` both ways and compares; `menu` (if any) runs at poll `at`.
@@ -232,12 +236,9 @@ TEST(PlannedTick, SubnormalPullsAreKeptOnEveryThread) {
     // Many bodies at rest at the origin under one far, light body: each pass's result
     // is a subnormal speed, on whichever thread computes it. (The bodies at the origin
     // have no valid mass, so their passes see the light body alone.)
-    Model m;
-    m.setStartValues();
-    m.bodyCount = 400;
-    m.create();
-    m.bodies.setBody(1, Body{1000, 1000, 0, 90, 1, static_cast<float>(1e-40 * 2e6 / 6.67e-11)});
-    for (std::size_t k = 2; k <= 400; ++k) m.bodies.setBody(k, Body{0, 0, 0, 90, 1, std::nanf("")});
+    std::vector<Body> bodies(400, Body{0, 0, 0, 90, 1, std::nanf("")});
+    bodies[0] = Body{1000, 1000, 0, 90, 1, static_cast<float>(1e-40 * 2e6 / 6.67e-11)};
+    Model m = systemOf(bodies, 1);
     m.state.viewBox = wholeScreen;
     m.state.currentBody = 0;  // no view check: a shift would lose the tiny motions at 480
     compareTicks(m, 1, availableCores(), "subnormal pulls");

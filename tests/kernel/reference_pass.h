@@ -37,22 +37,26 @@ struct ReferencePass {
         if (!(d > 0.0f && d <= 360.0f)) d = wrap(d);
         const int quadrant = d <= 90.0f ? 1 : d <= 180.0f ? 2 : d <= 270.0f ? 3 : 4;
         float angle;
+        // clang-format off
         switch (quadrant) {
             case 1: angle = static_cast<float>(90.0 - d); break;
             case 2: angle = static_cast<float>(d - 90.0); break;
             case 3: angle = static_cast<float>(270.0 - d); break;
             default: angle = static_cast<float>(d - 270.0); break;
         }
+        // clang-format on
         angle = static_cast<float>(wide(angle) * pi / 180.0);
         const lanes::SinCos<double> sc = lanes::sinCos(angle);
         const float ys = static_cast<float>(sc.sin * length);
         const float xs = static_cast<float>(sc.cos * length);
+        // clang-format off
         switch (quadrant) {
             case 1: tx = static_cast<float>(wide(x0) + xs), ty = static_cast<float>(wide(y0) - ys); break;
             case 2: tx = static_cast<float>(wide(x0) + xs), ty = static_cast<float>(wide(y0) + ys); break;
             case 3: tx = static_cast<float>(wide(x0) - xs), ty = static_cast<float>(wide(y0) + ys); break;
             default: tx = static_cast<float>(wide(x0) - xs), ty = static_cast<float>(wide(y0) - ys); break;
         }
+        // clang-format on
     }
 
     float heading(float u, float v) const {

@@ -4,18 +4,17 @@
 #include <string>
 
 #include "kernel/kernel.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
 
+using testing::systemOf;
+
 class RescaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        model.setStartValues();
-        model.bodyCount = 2;
-        model.create();
-        model.bodies.setBody(1, Body{420, 340, 4, 33, 10, 7e9f});
-        model.bodies.setBody(2, Body{0.1f, 240, 9, 300, 1, -2});
+        model = systemOf({Body{420, 340, 4, 33, 10, 7e9f}, Body{0.1f, 240, 9, 300, 1, -2}}, 1);
         model.capture(1);
     }
 

@@ -15,24 +15,17 @@
 #include "lab/conservation.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::systemOf;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 const double G = 6.67e-11f;  // the program's single-precision G
 constexpr std::optional<double> absent = std::nullopt;
-
-Model modelOf(const std::vector<Body>& bodies, float scale) {
-    Model model;
-    model.setStartValues();
-    model.bodyCount = static_cast<float>(bodies.size());
-    model.reallocateTable(model.bodyCount);
-    for (std::size_t k = 0; k < bodies.size(); ++k) model.bodies.setBody(k + 1, bodies[k]);
-    model.state.scale = scale;
-    return model;
-}
 
 // Body{x, y, speed, heading, radius, mass}: positions in pixels, speed in pixels per tick.
 struct SumsCase {
@@ -53,7 +46,7 @@ class Sums : public ::testing::TestWithParam<SumsCase> {};
 
 TEST_P(Sums, MatchTheFiguresWorkedOutByHand) {
     const SumsCase& c = GetParam();
-    const ConservationSums sums = conservationSums(modelOf(c.bodies, c.scale));
+    const ConservationSums sums = conservationSums(systemOf(c.bodies, c.scale));
     expectFigure("kinetic", sums.kinetic, c.kinetic);
     expectFigure("potential", sums.potential, c.potential);
     std::optional<double> total;
@@ -66,6 +59,7 @@ TEST_P(Sums, MatchTheFiguresWorkedOutByHand) {
     EXPECT_EQ(sums.leftOut, c.leftOut);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     SmallSystems, Sums,
     ::testing::Values(
@@ -111,15 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
         SumsCase{"ScaleZero", 0, {{320, 240, 1, 90, 1, 1}}, absent, absent, absent, absent, absent, 0, 1},
         SumsCase{"ScaleNegative", -1, {{320, 240, 1, 90, 1, 1}}, absent, absent, absent, absent, absent, 0, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 // Two bodies on circular orbits about their centre of mass: kinetic = -potential / 2.
 // Masses 9e11 and 1e11 kg (9e11 is no exact float: a part in 1e8) 100 m apart, the centre of mass at (320, 240); both turn at
 // w = sqrt(G M / r^3), clockwise on the screen.
 Model circularOrbit() {
     const double w = std::sqrt(G * 1e12 / 1e6);
-    return modelOf({{310, 240, static_cast<float>(10 * w), 360, 1, 9e11f},
-                    {410, 240, static_cast<float>(90 * w), 180, 1, 1e11f}},
-                   1);
+    return systemOf({{310, 240, static_cast<float>(10 * w), 360, 1, 9e11f},
+                     {410, 240, static_cast<float>(90 * w), 180, 1, 1e11f}},
+                    1);
 }
 
 TEST(SumsOfACircularOrbit, KineticIsMinusHalfThePotential) {
@@ -148,7 +143,7 @@ TEST(SumsAcrossThreads, EveryWorkerCountGivesTheSameBits) {
     for (int k = 0; k < 700; ++k) {
         bodies.push_back({position(random), position(random), speed(random), heading(random), 1, mass(random)});
     }
-    const SiSystem system = siSystem(modelOf(bodies, 0.3f).bodies, bodies.size(), 0.3f);
+    const SiSystem system = siSystem(systemOf(bodies, 0.3f).bodies, bodies.size(), 0.3f);
     const ConservationSums one = conservationSums(system, G, 1);
     ASSERT_TRUE(one.potential);
     for (unsigned workers : {0u, 2u, 3u, 4u, 7u, 16u, 64u}) {
@@ -212,7 +207,7 @@ TEST(MetresFromPixels, UndoTheScaleAboutTheCentreAndTheShifts) {
     EXPECT_EQ(metresFromPixels(0.1f, 320, 1, 0), static_cast<double>(0.1f));
 
     // A view shift moves the pixels, not the metres: every shift is recorded.
-    Model model = modelOf({{330, 250, 0, 90, 1, 1}}, 2);
+    Model model = systemOf({{330, 250, 0, 90, 1, 1}}, 2);
     shiftSystem(model, Axis::x, -5);
     shiftSystem(model, Axis::y, 10);
     const ViewShift& shift = model.state.viewShift;
@@ -261,7 +256,7 @@ TEST(EnergyDrift, RelativeToTheMagnitudeOfTheStart) {
 //     1/a = 2/r - v^2/mu,  mu = G (M + m),  T = 2 pi sqrt(a^3 / mu) = 27.05 days,
 // which the run matches in about 1194 ticks; its energy stays put.
 TEST(SiUnits, TheMoonComesRoundInAMonth) {
-    Model model = modelOf({{320, 240, 0, 90, 10, 5.97e24f}, {320 + 384e6f, 240, 1022, 180, 3, 7.35e22f}}, 1);
+    Model model = systemOf({{320, 240, 0, 90, 10, 5.97e24f}, {320 + 384e6f, 240, 1022, 180, 3, 7.35e22f}}, 1);
     model.state.currentBody = 1;
     const float zoom = 100.0f / 384e6f;
     setUpViewBox(model.state, "n");

@@ -11,20 +11,18 @@
 #include "kernel/kernel.h"
 #include "lab/lab_csv.h"
 #include "kernel/tick.h"
+#include "support/model_support.h"
 
 namespace vantorel {
 namespace {
+
+using testing::systemOf;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 Model modelOf(const std::vector<Body>& bodies, float scale, float tick) {
-    Model model;
-    model.setStartValues();
-    model.bodyCount = static_cast<float>(bodies.size());
-    model.reallocateTable(model.bodyCount);
-    for (std::size_t k = 0; k < bodies.size(); ++k) model.bodies.setBody(k + 1, bodies[k]);
-    model.state.scale = scale;
+    Model model = systemOf(bodies, scale);
     model.state.tickCount = tick;
     return model;
 }
@@ -49,6 +47,7 @@ TEST(SiState, RowsInMetresSecondsAndKilograms) {
         std::string expected;
     };
     const Case cases[] = {
+        // clang-format off
         {{}, false,
          "tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg\n"
          "8,4,1,322.5,242.5,1,0,3\n"
@@ -61,6 +60,7 @@ TEST(SiState, RowsInMetresSecondsAndKilograms) {
          "8,4,1,325,241.5,1,0,3,-2.5,1\n"
          "8,4,2,322.5,239,0,2,-2,-2.5,1\n"
          "8,4,3,nan,239,inf,nan,1,-2.5,1\n"},
+        // clang-format on
     };
     for (const Case& c : cases) {
         std::ostringstream out;

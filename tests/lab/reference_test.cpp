@@ -79,6 +79,7 @@ TEST(ReferenceIntegrator, SubstepsFollowTheShortestTimeScale) {
     };
     const double tau = 0.01;
     const Case cases[] = {
+        // clang-format off
         {"NoBodies", {}, 1, 1, 0},
         {"OneBody", {{.x = 0, .y = 0, .vx = 3, .vy = 0, .mass = 1}}, 1, 1, 0},
         // Massless and at rest relative to each other: nothing sets a time scale.
@@ -89,6 +90,7 @@ TEST(ReferenceIntegrator, SubstepsFollowTheShortestTimeScale) {
         // Coincident masses: no time scale is short enough; capped, and no NaN.
         {"Coincident", {{.x = 1, .y = 1, .vx = 0, .vy = 0, .mass = 1}, {.x = 1, .y = 1, .vx = 0, .vy = 0, .mass = 1}}, 1,
          ReferenceIntegrator::maxSubsteps, 1},
+        // clang-format on
     };
     for (const Case& c : cases) {
         ReferenceIntegrator reference(c.bodies, 1, tau, c.refinement);

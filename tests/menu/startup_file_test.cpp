@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-
 #include "support/session.h"
 #include "support/model_support.h"
 
 namespace vantorel {
 namespace {
 
+using testing::ProgramRun;
+using testing::quoted;
 using testing::readFile;
+using testing::runProgram;
 using testing::runSession;
 using testing::TempDir;
 using testing::writeFile;
@@ -81,16 +80,15 @@ TEST_F(StartupFile, AFileNamedLikeASubcommandIsGivenWithItsDirectory) {
     writeFile(dir / "simulate", twoBodies);
     writeFile(dir / "script", "type\ntype v\n");
     const std::string transcript = (dir / "t.txt").string();
-    const std::string command = "cd '" + dir.path().string() + "' && '" + VANTOREL_BINARY +
-                                "' --headless --script script --transcript t.txt ./simulate >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const ProgramRun run = runProgram("--headless --script script --transcript t.txt ./simulate", dir, "/dev/null",
+                                      "cd " + quoted(dir.path().string()) + " &&");
+    ASSERT_EQ(run.status, 0) << run.err;
     const std::string t = readFile(transcript);
     EXPECT_NE(t.find("Please include path and extension? ./simulate\nLOADED."), std::string::npos) << t;
 
-    const std::string help = (dir / "help.txt").string();
-    ASSERT_EQ(std::system(("'" + std::string(VANTOREL_BINARY) + "' --help >'" + help + "'").c_str()), 0);
-    EXPECT_NE(readFile(help).find("./simulate"), std::string::npos);
+    const ProgramRun help = runProgram("--help", dir);
+    ASSERT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("./simulate"), std::string::npos);
 }
 
 }  // namespace

@@ -6,8 +6,9 @@
 #
 # Either way: the binary prints its version, the manual page formats without a
 # warning, an example system shipped in the package runs through simulate, the
-# presets come with their worksheets and the teacher's guide, and the browser page is
-# there whole for a web server to serve.
+# presets come with their index, their worksheets (each a student's sheet and a teacher's
+# key) and the teacher's guide, and the browser page is there whole for a web server
+# to serve.
 set -euo pipefail
 install=false
 if [ "${1:-}" = "--install" ]; then install=true; shift; fi
@@ -57,13 +58,13 @@ done
 grep -q "The Vantorel authors" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the licence"
 grep -q "Bolkhovityanov" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the font's notice"
 
-summary=$("$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.6041667E-07) ||
+summary=$("$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.604167E-07 --centre y) ||
   fail "simulate of the installed example failed"
 case "$summary" in
   "100 ticks, 2 bodies, energy drift "*) ;;
   *) fail "unexpected summary from simulate: $summary" ;;
 esac
-"$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.6041667E-07 \
+"$binary" simulate "$share/examples/earth-moon.sys" --ticks 100 --zoom 2.604167E-07 --centre y \
   --state-out "$work/state.csv" || fail "simulate of the installed example failed"
 head -1 "$work/state.csv" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "no state CSV"
 [ "$(wc -l <"$work/state.csv")" -eq 3 ] || fail "expected two bodies in the state CSV"
@@ -74,13 +75,29 @@ for system in "$share"/presets/*.sys; do
   [ -s "${system%.sys}.md" ] || fail "preset $(basename "$system") has no worksheet"
   presets=$((presets + 1))
 done
-[ "$presets" -ge 10 ] || fail "expected at least ten presets, found $presets"
+[ "$presets" -ge 20 ] || fail "expected at least twenty presets, found $presets"
+[ -s "$share/presets/index.tsv" ] || fail "no presets index"
+[ "$(head -1 "$share/presets/index.tsv")" = "$(printf 'name\tdescription\tzoom\tcentre\ttps')" ] ||
+  fail "the presets index has no header line"
+[ "$(tail -n +2 "$share/presets/index.tsv" | wc -l)" -eq "$presets" ] || fail "the presets index does not list every preset"
+# Each worksheet printable twice: the student's sheet and the teacher's key.
+for system in "$share"/presets/*.sys; do
+  name=$(basename "$system" .sys)
+  for kind in student key; do
+    [ -s "$share/worksheets/$kind/$name.html" ] || fail "no $kind worksheet for $name"
+  done
+  grep -q "Worked answers" "$share/worksheets/key/$name.html" || fail "the key for $name has no worked answers"
+  ! grep -q "Worked answers" "$share/worksheets/student/$name.html" || fail "the student's sheet for $name has the answers"
+done
+[ -s "$share/worksheets/index.html" ] || fail "no worksheets index"
+[ ! -e "$share/worksheets/.made" ] || fail "the worksheets' build stamp was installed"
 [ -s "$share/readme.txt" ] || fail "no teacher's guide readme.txt beside the presets"
 [ ! -e "$share/presets/.gitattributes" ] || fail "the presets' .gitattributes was installed"
 "$binary" simulate "$share/presets/circular-orbit.sys" --ticks 10 >/dev/null || fail "simulate of an installed preset failed"
-echo "presets: $presets systems with worksheets, readme.txt beside them"
+echo "presets: $presets systems, each with a student's sheet and a key, readme.txt beside them"
 # The browser page: the program, its page and scripts, the lessons of the installed
-# presets, the offline files; and pako's licence in the copyright file.
+# presets with their students' sheets (never a key), the offline files; and pako's
+# licence in the copyright file.
 for f in index.html page.js vantorel.js vantorel.wasm presets.json sw.js manifest.webmanifest icon.svg icon-192.png \
   icon-512.png pako_deflate.min.js; do
   [ -s "$share/web/$f" ] || fail "the page lacks /usr/share/vantorel/web/$f"
@@ -88,8 +105,10 @@ done
 for system in "$share"/presets/*.sys; do
   name=$(basename "$system" .sys)
   grep -q "\"name\":\"$name\"" "$share/web/presets.json" || fail "the page's lessons lack the preset $name"
-  [ -s "$share/web/sheets/$name.md" ] || [ -s "$share/web/sheets/$name.html" ] || fail "the page lacks the sheet of $name"
+  [ -s "$share/web/worksheets/$name.html" ] || [ -s "$share/web/sheets/$name.md" ] ||
+    fail "the page lacks the student's sheet of $name"
 done
+! grep -rqi "teacher.s key" "$share/web/worksheets" 2>/dev/null || fail "the page holds a teacher's key"
 grep -q "pako" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks pako's licence"
 echo "browser page: $(find "$share/web" -type f | wc -l) files, $(du -sk "$share/web" | cut -f1) kB"
 [ -x "$share/plot.py" ] || fail "no plot script"

@@ -91,9 +91,11 @@ TEST(PaletteIndex, RoundsHalvesToEvenAndRejectsEverythingOutside0To15) {
         float in;
         int out;
     } cases[] = {
+        // clang-format off
         {0.0f, 0},   {15.0f, 15}, {7.4f, 7},  {7.6f, 8},   {2.5f, 2},   {3.5f, 4},  {14.5f, 14},
         {15.4f, 15}, {15.5f, -1}, {-0.4f, 0}, {-0.5f, 0},  {-0.6f, -1}, {16.0f, -1}, {-1.0f, -1},
         {nan, -1},   {inf, -1},   {-inf, -1}, {1e30f, -1}, {-1e30f, -1},
+        // clang-format on
     };
     for (const Case& c : cases) EXPECT_EQ(paletteIndex(c.in), c.out) << "colour " << c.in;
 }
@@ -113,6 +115,7 @@ TEST_P(LineFixture, DrawsExactlyTheseStrokes) {
     EXPECT_EQ(lit(fb), c.expected);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Lines, LineFixture,
     ::testing::Values(
@@ -131,16 +134,19 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"offTheLeftEdge", -3, 2, 1, 2, {{0, 2}, {1, 2}}},
         LineCase{"bottomRightCorner", 637, 477, 642, 482, {{637, 477}, {638, 478}, {639, 479}}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(Line, ClippedLinesDrawExactlyTheVisiblePartOfTheUnclippedLine) {
     struct Segment {
         float x0, y0, x1, y1;
     };
     std::vector<Segment> segments = {
+        // clang-format off
         {-10, -5, 20, 30},      {630, 470, 650, 500},  {-100, 240, 700, 250}, {320, -50, 330, 530},
         {639, -3, 645, 10},     {-7, 479, 5, 470},     {-300, -200, 900, 700}, {700, -20, -60, 500},
         {-1000, 0, 1000, 3},    {1, -1000, 2, 1000},   {-0.5f, -0.5f, 640.5f, 480.5f},
         {-50000, 100, 50000, 300}, {639.4f, 479.6f, -1.5f, 2.5f},
+        // clang-format on
     };
     // Plus a deterministic spray of segments round and across every edge.
     std::uint32_t seed = 12345;
@@ -180,6 +186,7 @@ TEST(Line, HostileInputsDrawNothing) {
         float x0, y0, x1, y1;
         int colour;
     } cases[] = {
+        // clang-format off
         {"nanStart", nan, 5, 10, 5, 7},        {"nanEnd", 5, 5, 10, nan, 7},
         {"infStart", -inf, 5, 10, 5, 7},       {"infEnd", 5, 5, 5, inf, 7},
         {"farOffScreen", 1e30f, 1e30f, 2e30f, 3e30f, 7},
@@ -191,6 +198,7 @@ TEST(Line, HostileInputsDrawNothing) {
         {"nearEndSwallowedBelow", 3e38f, 3e38f, 100, 2e21f, 7},
         {"nearEndSwallowedLeft", -3e38f, 100, -2e21f, 200, 7},
         {"colourMinusOne", 0, 0, 10, 10, -1},  {"colourSixteen", 0, 0, 10, 10, 16},
+        // clang-format on
     };
     for (const Case& c : cases) {
         Framebuffer fb;
@@ -257,6 +265,7 @@ TEST(Line, EndsOfEveryMagnitudeDrawOnlyTheirSegmentAndAllOfItsVisiblePart) {
         const char* name;
         std::function<Ends()> make;
     } kinds[] = {
+        // clang-format off
         {"bothEndsAnywhere", [&] { return Ends{logUniform(), logUniform(), logUniform(), logUniform()}; }},
         {"oneEndNearTheScreen",
          [&] { return Ends{nearScreen(-64, 704), nearScreen(-64, 544), logUniform(), logUniform()}; }},
@@ -264,6 +273,7 @@ TEST(Line, EndsOfEveryMagnitudeDrawOnlyTheirSegmentAndAllOfItsVisiblePart) {
         {"farEndsAcrossTheScreen", [&] { return through(2 * pi * unit(random)); }},
         {"farEndsNearlyAlongAnAxis",
          [&] { return through(pi / 2 * std::floor(4 * unit(random)) + (unit(random) - 0.5) * 1e-6); }},
+        // clang-format on
     };
 
     Framebuffer fb;
@@ -339,6 +349,7 @@ TEST(Circle, RadiusThreeAndTheDegenerateRadii) {
         float radius;
         Pixels offsets;
     } cases[] = {
+        // clang-format off
         {"radius3", 3.0f, {{0, 3}, {0, -3}, {3, 0}, {-3, 0}, {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
                            {3, 1}, {-3, 1}, {3, -1}, {-3, -1}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}}},
         {"radius2.6RoundsTo3", 2.6f, {{0, 3}, {0, -3}, {3, 0}, {-3, 0}, {1, 3}, {-1, 3}, {1, -3}, {-1, -3},
@@ -349,6 +360,7 @@ TEST(Circle, RadiusThreeAndTheDegenerateRadii) {
         {"negative", -1.0f, {}},
         {"nanRadius", nan, {}},
         {"infRadius", inf, {}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         Framebuffer fb;
@@ -363,12 +375,14 @@ TEST(Circle, ClippedAndHugeCirclesDrawExactlyTheVisiblePartOfTheFullOutline) {
     struct Case {
         int cx, cy, r;
     } cases[] = {
+        // clang-format off
         {640, 240, 10},  {320, 480, 50},      {0, 0, 100},     {-5, 200, 30},    {639, 479, 3},
         {320, 240, 350}, {1000, 1000, 1000},  {320, -1500, 1700}, {-2000, 240, 1000},
         {320, 240, 1000}, {700, -300, 5000},  {320, -100000, 100240}, {-4000, 300, 4300},
         {-4000, 600, 4300}, {5000, 700, 4800}, {320, 5479, 5100},
         // The screen's corners lie 400 from its centre: radius 400 still reaches them.
         {320, 240, 399}, {320, 240, 400}, {320, 240, 401},
+        // clang-format on
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Every radius up to 240 whole, and clipped at a corner.

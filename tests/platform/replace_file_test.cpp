@@ -26,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -151,6 +152,7 @@ TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndNeverOpensIt) {
         if (::mkfifo(at.c_str(), 0644) != 0) throw std::runtime_error("mkfifo");
     };
     const Case cases[] = {
+        // clang-format off
         {"character device", true, [&](const fs::path& d) { device(d / "null"); return d / "null"; }},
         {"FIFO", false, [&](const fs::path& d) { fifo(d / "pipe"); return d / "pipe"; }},
         {"socket", false,
@@ -177,6 +179,7 @@ TEST(ReplaceFile, RefusesWhatIsNotARegularFileAndNeverOpensIt) {
              link("sub/second", d / "first");
              return d / "first";
          }},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,6 +225,7 @@ TEST(ReplaceFile, WritesExactlyWhereOpeningThePathWould) {
         ::chmod(at.c_str(), 01777);
     };
     const Case cases[] = {
+        // clang-format off
         {"new file", false, [](const fs::path& d) { return d / "a.sys"; }},
         {"old file, mode 0640", false, [&](const fs::path& d) { file(d / "a.sys", 0640); return d / "a.sys"; }},
         {"another user's set-user-ID file", true,
@@ -306,6 +310,7 @@ TEST(ReplaceFile, WritesExactlyWhereOpeningThePathWould) {
              ::chown((d / "pub" / "f.sys").c_str(), otherUser, otherGroup);
              return d / "pub" / "f.sys";
          }},
+        // clang-format on
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -614,6 +619,39 @@ TEST(ReplaceFile, WritesTheBytesInBlocksAsTheyArrive) {
     EXPECT_LE(files.largest, 64u * 1024u);
     // Most of the file was on its way before the last bytes were made.
     EXPECT_GT(writtenBeforeLastPut, piece.size() * pieces * 9 / 10);
+}
+
+// ---------------------------------------------------------------------------------
+// Places a file layer keeps no files in
+
+// A layer that keeps files in one folder only (as the web page's does) refuses a save
+// elsewhere in its own words, before anything is made or replaced there.
+TEST(ReplaceFile, RefusesAPlaceItsLayerKeepsNoFilesIn) {
+    TempDir dir;
+    class OneFolder final : public FileLayer {
+    public:
+        explicit OneFolder(fs::path kept) : kept_(std::move(kept)) {}
+        std::optional<std::string> placeProblem(const std::string& path) override {
+            if (fs::path(path).parent_path() == kept_) return std::nullopt;
+            return "only files of the kept folder";
+        }
+
+    private:
+        fs::path kept_;
+    } files(dir / "kept");
+    fs::create_directory(dir / "kept");
+    fs::create_directory(dir / "other");
+    writeFile(dir / "other" / "old.sys", "old");
+    for (const fs::path& elsewhere : {dir / "other" / "old.sys", dir / "other" / "new.sys"}) {
+        const auto before = treeOf(dir.path());
+        const Result<> result = replaceFile(files, elsewhere.string(), newBytes);
+        EXPECT_FALSE(result.ok) << elsewhere;
+        EXPECT_EQ(result.reason, "only files of the kept folder");
+        EXPECT_EQ(treeOf(dir.path()), before) << elsewhere;
+    }
+    const Result<> kept = replaceFile(files, (dir / "kept" / "new.sys").string(), newBytes);
+    ASSERT_TRUE(kept.ok) << kept.reason;
+    EXPECT_EQ(readFile(dir / "kept" / "new.sys"), newBytes);
 }
 
 }  // namespace

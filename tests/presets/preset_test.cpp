@@ -1,474 +1,265 @@
-// The presets and their worksheets: every figure a worksheet gives a student is the
-// program's own. Each preset is run through `vantorel simulate` with the centre answer
-// and zoom its worksheet says to type; the figures are measured from the trace (in SI
-// units, with the program's conservation sums) and must match the worksheet's, whose
-// text must hold them as written.
+// The presets, their index and their worksheets: every figure a teacher key gives is
+// the program's own, and none of them is on the student's sheet. Each preset is run
+// with the answers its worksheet says to type (through `vantorel simulate`, or headless
+// with the keys it says to press); the figures are measured from the states (in SI
+// units, with the program's conservation sums) and the key must hold them as written.
+// The sheets read here are the ones the build makes (tools/make_sheets.py).
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
-#include <numbers>
+#include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "controls/controls.h"
-#include "lab/conservation.h"
-#include "support/model_support.h"
+#include "presets/preset_figures.h"
+#include "presets/runs.h"
+#include "support/test_support.h"
 
-namespace vantorel {
+namespace vantorel::presets {
 namespace {
 
 using testing::readFile;
-using testing::TempDir;
 
-const std::filesystem::path presets = std::filesystem::path(VANTOREL_FIXTURES) / ".." / ".." / "presets";
-constexpr double G = 6.67e-11f;
-constexpr double twoPi = 2 * std::numbers::pi;
+const std::filesystem::path& folder() { return presetsFolder(); }
 
-// The state after one traced tick.
-struct Snapshot {
-    double tick = 0;
-    float scale = 1;
-    BodyTable bodies;
+// One line of presets/index.tsv.
+struct IndexEntry {
+    std::string name, description, zoom, centre, tps;
 };
 
-struct Trace {
-    std::vector<Snapshot> states;  // in tick order
-    int every = 1;
+std::vector<std::string> split(const std::string& line, char by) {
+    std::vector<std::string> fields;
+    std::size_t from = 0;
+    for (std::size_t at; (at = line.find(by, from)) != std::string::npos; from = at + 1)
+        fields.push_back(line.substr(from, at - from));
+    fields.push_back(line.substr(from));
+    return fields;
+}
 
-    const Snapshot& at(double tick) const {
-        for (const Snapshot& s : states) {
-            if (s.tick >= tick) return s;
-        }
-        return states.back();
-    }
-    double x(const Snapshot& s, int body) const { return s.bodies.x[body - 1]; }
-    double y(const Snapshot& s, int body) const { return s.bodies.y[body - 1]; }
-    // Metres between two bodies.
-    double distance(const Snapshot& s, int i, int j) const {
-        return std::hypot(x(s, j) - x(s, i), y(s, j) - y(s, i)) / s.scale;
-    }
-    double speed(const Snapshot& s, int body) const { return s.bodies.speed[body - 1] / std::sqrt(s.scale); }
-    double angle(const Snapshot& s, int i, int j) const { return std::atan2(y(s, j) - y(s, i), x(s, j) - x(s, i)); }
-    ConservationSums sums(const Snapshot& s) const {
-        return conservationSums(siSystem(s.bodies, s.bodies.length(), s.scale), G);
-    }
-    double energy(const Snapshot& s) const { return *sums(s).total; }
-
-    // The tick, interpolated, at which body j has gone round body i `turns` times.
-    double turnTick(int i, int j, int turns) const {
-        double swept = 0, last = angle(states[0], i, j);
-        for (std::size_t k = 1; k < states.size(); ++k) {
-            const double now = angle(states[k], i, j);
-            double step = now - last;
-            if (step < -std::numbers::pi) step += twoPi;
-            if (step > std::numbers::pi) step -= twoPi;
-            if (std::fabs(swept + step) >= twoPi * turns) {
-                const double part = (twoPi * turns - std::fabs(swept)) / std::fabs(step);
-                return states[k - 1].tick + part * (states[k].tick - states[k - 1].tick);
-            }
-            swept += step;
-            last = now;
-        }
-        return NAN;
-    }
-    template <class F>
-    std::pair<double, double> range(double from, double to, F figure) const {
-        double lo = INFINITY, hi = -INFINITY;
-        for (const Snapshot& s : states) {
-            if (s.tick < from || s.tick > to) continue;
-            const double v = figure(s);
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
-        return {lo, hi};
-    }
-    // Largest |E - E0| / |E0| over the ticks from..to.
-    double drift(double from, double to) const {
-        const double e0 = energy(states[0]);
-        const auto [lo, hi] = range(from, to, [&](const Snapshot& s) { return energy(s); });
-        return std::max(std::fabs(lo - e0), std::fabs(hi - e0)) / std::fabs(e0);
-    }
-    // Area swept by the line from body i to body j over the ticks from..to, m^2.
-    double area(int i, int j, double from, double to) const {
-        double total = 0;
-        for (std::size_t k = 1; k < states.size(); ++k) {
-            const Snapshot &a = states[k - 1], &b = states[k];
-            if (a.tick < from || b.tick > to) continue;
-            const double ax = (x(a, j) - x(a, i)) / a.scale, ay = (y(a, j) - y(a, i)) / a.scale;
-            const double bx = (x(b, j) - x(b, i)) / b.scale, by = (y(b, j) - y(b, i)) / b.scale;
-            total += 0.5 * std::fabs(ax * by - bx * ay);
-        }
-        return total;
-    }
-    // The largest distance, in metres, of any body from where it started.
-    double offStart(const Snapshot& s) const {
-        double far = 0;
-        for (int b = 1; b <= static_cast<int>(s.bodies.length()); ++b) {
-            far = std::max(far, std::hypot(x(s, b) - x(states[0], b), y(s, b) - y(states[0], b)) / s.scale);
-        }
-        return far;
-    }
-    double fromCentre(const Snapshot& s, int b) const { return std::hypot(x(s, b) - 320, y(s, b) - 240) / s.scale; }
-};
-
-Trace simulate(const std::string& preset, int ticks, const std::string& centre, const std::string& zoom, int every) {
-    TempDir dir;
-    const std::string trace = (dir / "trace.csv").string();
-    const std::string command = std::string("'") + VANTOREL_BINARY + "' simulate '" + (presets / (preset + ".sys")).string() +
-                                "' --ticks " + std::to_string(ticks) + " --centre '" + centre + "' --zoom '" + zoom +
-                                "' --trace '" + trace + "' --every " + std::to_string(every) + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    Trace run;
-    run.every = every;
-    std::istringstream in(readFile(trace));
+std::vector<IndexEntry> readIndex() {
+    std::istringstream in(readFile(folder() / "index.tsv"));
     std::string line;
     std::getline(in, line);
-    std::vector<std::vector<float>> rows;
-    auto flush = [&] {
-        if (rows.empty()) return;
-        Snapshot s;
-        s.tick = rows[0][0];
-        s.scale = rows[0][1];
-        s.bodies.reallocate(rows.size());
-        for (std::size_t k = 0; k < rows.size(); ++k) {
-            s.bodies.setBody(k + 1, Body{rows[k][3], rows[k][4], rows[k][5], rows[k][6], rows[k][7], rows[k][8]});
-        }
-        run.states.push_back(std::move(s));
-        rows.clear();
-    };
+    EXPECT_EQ(line, "name\tdescription\tzoom\tcentre\ttps");
+    std::vector<IndexEntry> entries;
     while (std::getline(in, line)) {
-        std::vector<float> cells;
-        std::istringstream row(line);
-        std::string cell;
-        while (std::getline(row, cell, ',')) cells.push_back(std::strtof(cell.c_str(), nullptr));
-        if (!rows.empty() && cells[0] != rows[0][0]) flush();
-        rows.push_back(std::move(cells));
+        const std::vector<std::string> f = split(line, '\t');
+        EXPECT_EQ(f.size(), 5u) << line;
+        if (f.size() == 5) entries.push_back({f[0], f[1], f[2], f[3], f[4]});
     }
-    flush();
-    return run;
+    return entries;
 }
 
-// A figure as the worksheet writes it, the value it stands for, how far the program's
-// may be from it (the precision written), and how it is measured.
-struct Figure {
-    std::string written;
-    double value;
-    double tolerance;
-    std::function<double(const std::vector<Trace>&)> measure;
-};
-
-struct Simulation {
-    int ticks;
-    std::string centre;
-    std::string zoom;
-    int every = 1;
-};
-
-struct Preset {
-    std::string name;
-    std::vector<Simulation> runs;  // what the worksheet says to type, and for how long
-    std::vector<std::string> typed; // the worksheet's lines for the centre answer and the zoom
-    std::vector<Figure> figures;
-};
-
-double days(double ticks, const Trace& r) { return ticks / std::sqrt(r.states[0].scale) / 86400; }
-
-// The kinetic energy the slingshot's probe (body 2) gains in its 900 ticks, J.
-double probeGain(const Trace& t) {
-    const double m = t.at(0).bodies.mass[1], before = t.speed(t.at(0), 2), after = t.speed(t.at(900), 2);
-    return 0.5 * m * (after * after - before * before);
+const IndexEntry* indexed(const std::vector<IndexEntry>& index, const std::string& name) {
+    for (const IndexEntry& e : index) {
+        if (e.name == name) return &e;
+    }
+    return nullptr;
 }
 
-std::vector<Preset> presetTable() {
-    using R = const std::vector<Trace>&;
-    auto distanceRange = [](int run, int i, int j, double from, double to, bool high, double unit = 1) {
-        return [=](R r) {
-            const auto [lo, hi] = r[run].range(from, to, [&](const Snapshot& s) { return r[run].distance(s, i, j); });
-            return (high ? hi : lo) / unit;
-        };
-    };
-    auto turn = [](int run, int i, int j, int turns) { return [=](R r) { return r[run].turnTick(i, j, turns); }; };
-    auto turnDays = [](int run, int i, int j, int turns) {
-        return [=](R r) { return days(r[run].turnTick(i, j, turns), r[run]); };
-    };
-    // Smallest (or largest) angle in degrees by which the Trojan body (3) leads the planet (2) about the star (1).
-    auto trojanLead = [](bool high) {
-        return [=](R r) {
-            const Trace& t = r[0];
-            const auto [lo, hi] = t.range(0, 13800, [&](const Snapshot& s) {
-                double d = (t.angle(s, 1, 3) - t.angle(s, 1, 2)) * 180 / std::numbers::pi;
-                while (d > 180) d -= 360;
-                while (d < -180) d += 360;
-                return d;
-            });
-            return high ? hi : lo;
-        };
-    };
-    auto driftPercent = [](int run, double from, double to) { return [=](R r) { return 100 * r[run].drift(from, to); }; };
-    // Largest |L - L0| / |L0| over a run, in per cent.
-    auto angularPercent = [](int run) {
-        return [=](R r) {
-            const double l0 = *r[run].sums(r[run].states[0]).angularMomentum;
-            double worst = 0;
-            for (const Snapshot& s : r[run].states) {
-                worst = std::max(worst, std::fabs(*r[run].sums(s).angularMomentum / l0 - 1));
-            }
-            return 100 * worst;
-        };
-    };
-    auto largestMomentum = [](int run) {
-        return [=](R r) {
-            double worst = 0;
-            for (const Snapshot& s : r[run].states) {
-                const ConservationSums sums = r[run].sums(s);
-                worst = std::max(worst, std::hypot(*sums.px, *sums.py));
-            }
-            return worst;
-        };
-    };
-    const double km = 1000;
-    return {
-        {"circular-orbit",
-         {{1300, "n", ""}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"600 ticks", 600, 0.5, turn(0, 1, 2, 1)},
-             {"between 99.5 m", 99.5, 0.05, distanceRange(0, 1, 2, 0, 1300, false)},
-             {"and 100.6 m", 100.6, 0.05, distanceRange(0, 1, 2, 0, 1300, true)},
-             {"0.03 %", 0.03, 0.005, driftPercent(0, 0, 600)},
-         }},
-        {"eccentric-orbit",
-         {{700, "n", ""}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"600 ticks", 600, 0.5, turn(0, 1, 2, 1)},
-             {"50.0 m", 50.0, 0.05, distanceRange(0, 1, 2, 0, 600, false)},
-             {"150.1 m", 150.1, 0.05, distanceRange(0, 1, 2, 0, 600, true)},
-             {"ticks 0 to 30: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 0, 30); }},
-             {"ticks 285 to 315: 1360 m²", 1360, 0.5, [](R r) { return r[0].area(1, 2, 285, 315); }},
-             {"equal within 0.02 %", 0.01, 0.01,
-              [](R r) { return 100 * std::fabs(r[0].area(1, 2, 0, 30) / r[0].area(1, 2, 285, 315) - 1); }},
-             {"1.81 m/s", 1.81, 0.005, [](R r) { return r[0].speed(r[0].at(0), 2); }},
-             {"0.60 m/s", 0.60, 0.005, [](R r) { return r[0].speed(r[0].at(301), 2); }},
-             {"L stays within 0.02 %", 0.021, 0.005, angularPercent(0)},
-         }},
-        {"binary-star",
-         {{2500, "n", ""}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"T = 800.0 s", 800.0, 0.05,
-              [](R r) {
-                  const Snapshot& s = r[0].at(0);
-                  const double d = r[0].distance(s, 1, 2);
-                  return twoPi * std::sqrt(d * d * d / (G * (s.bodies.mass[0] + s.bodies.mass[1])));
-              }},
-             {"m v = 3.8 × 10¹¹ kg m/s", 3.8e11, 0.05e11,
-              [](R r) { return r[0].at(0).bodies.mass[0] * r[0].speed(r[0].at(0), 1); }},
-             {"800 ticks", 800, 0.5, turn(0, 1, 2, 1)},
-             {"between 119.5 m", 119.5, 0.05, distanceRange(0, 1, 2, 0, 2500, false)},
-             {"and 120.5 m", 120.5, 0.05, distanceRange(0, 1, 2, 0, 2500, true)},
-             {"L stays within 0.03 %", 0.034, 0.005, angularPercent(0)},
-             {"p stays below 4.1E+08 kg m/s", 4.02e8, 0.07e8, largestMomentum(0)},
-             {"less than 0.2 m", 0.16, 0.04,
-              [](R r) {
-                  const Trace& t = r[0];
-                  return t.range(0, 2500, [&](const Snapshot& s) {
-                      return std::hypot((t.x(s, 1) + t.x(s, 2)) / 2 - 320, (t.y(s, 1) + t.y(s, 2)) / 2 - 240);
-                  }).second;
-              }},
-         }},
-        {"earth-moon",
-         {{2500, "n", "2.604167E-07"}},
-         {"Centre question: **n**", "Zoom factor: **2.604167E-07**"},
-         {
-             {"1960 s", 1960, 0.5, [](R r) { return 1 / std::sqrt(r[0].states[0].scale); }},
-             {"1193 ticks", 1193, 0.5, turn(0, 1, 2, 1)},
-             {"100 pixels are 3.840E+08 m", 3.84e8, 5e4, [](R r) { return 100 / r[0].states[0].scale; }},
-             {"27.1 days", 27.1, 0.05, turnDays(0, 1, 2, 1)},
-             {"380,100 km", 380100, 50, distanceRange(0, 1, 2, 0, 2500, false, km)},
-             {"384,400 km", 384400, 50, distanceRange(0, 1, 2, 0, 2500, true, km)},
-         }},
-        {"sun-earth-moon",
-         {{1700, "n", "6.684492E-10"}},
-         {"Centre question: **n**", "Zoom factor: **6.684492E-10**"},
-         {
-             {"816 ticks", 816, 0.5, turn(0, 1, 2, 1)},
-             {"365.3 days", 365.3, 0.05, turnDays(0, 1, 2, 1)},
-             {"61 ticks", 61, 0.5, turn(0, 2, 3, 1)},
-             {"27.2 days", 27.2, 0.05, turnDays(0, 2, 3, 1)},
-             {"325,000 km", 325000, 500, distanceRange(0, 2, 3, 0, 1700, false, km)},
-             {"418,000 km", 418000, 500, distanceRange(0, 2, 3, 0, 1700, true, km)},
-         }},
-        {"inner-planets",
-         {{2600, "n", "4.387889E-10"}},
-         {"Centre question: **n**", "Zoom factor: **4.387889E-10**"},
-         {
-             {"47,739 s", 47739, 0.5, [](R r) { return 1 / std::sqrt(r[0].states[0].scale); }},
-             {"159 ticks", 159, 0.5, turn(0, 1, 2, 1)},
-             {"407 ticks", 407, 0.5, turn(0, 1, 3, 1)},
-             {"661 ticks", 661, 0.5, turn(0, 1, 4, 1)},
-             {"1245 ticks", 1245, 0.5, turn(0, 1, 5, 1)},
-             {"88.1 days", 88.1, 0.05, turnDays(0, 1, 2, 1)},
-             {"224.8 days", 224.8, 0.05, turnDays(0, 1, 3, 1)},
-             {"365.3 days", 365.3, 0.05, turnDays(0, 1, 4, 1)},
-             {"687.9 days", 687.9, 0.05, turnDays(0, 1, 5, 1)},
-             {"within 0.3 %", 0.3, 0.05,
-              [](R r) {
-                  // T^2 / a^3 in years and astronomical units, a the distance typed.
-                  const double au[] = {5.791e10 / 1.496e11, 1.0821e11 / 1.496e11, 1.0, 2.2794e11 / 1.496e11};
-                  double worst = 0;
-                  for (int planet = 0; planet < 4; ++planet) {
-                      const double years = days(r[0].turnTick(1, planet + 2, 1), r[0]) / 365.25;
-                      worst = std::max(worst, std::fabs(years * years / std::pow(au[planet], 3) - 1));
-                  }
-                  return 100 * worst;
-              }},
-         }},
-        {"slingshot",
-         {{900, "n", ""}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"0.300 m/s", 0.300, 0.0005, [](R r) { return r[0].speed(r[0].at(0), 2); }},
-             {"0.664 m/s", 0.664, 0.0005, [](R r) { return r[0].speed(r[0].at(900), 2); }},
-             {"38 m", 38, 0.5, distanceRange(0, 1, 2, 0, 900, false)},
-             {"tick 591", 591, 0.5,
-              [](R r) {
-                  double best = INFINITY, when = 0;
-                  for (const Snapshot& s : r[0].states) {
-                      if (r[0].distance(s, 1, 2) < best) {
-                          best = r[0].distance(s, 1, 2);
-                          when = s.tick;
-                      }
-                  }
-                  return when;
-              }},
-             {"0.500 m/s", 0.500, 0.0005, [](R r) { return r[0].speed(r[0].at(900), 1); }},
-             {"gained about 175 J", 175, 1, [](R r) { return probeGain(r[0]); }},
-             {"2.3 × 10⁻⁹ m/s", 2.3e-9, 0.05e-9,
-              [](R r) {
-                  const Snapshot& start = r[0].at(0);
-                  return probeGain(r[0]) / (start.bodies.mass[0] * r[0].speed(start, 1));
-              }},
-             {"at most 4.5 × 10⁻¹¹ m/s²", 4.5e-11, 0.05e-11,
-              [](R r) {
-                  const double nearest = r[0].range(0, 900, [&](const Snapshot& s) { return r[0].distance(s, 1, 2); }).first;
-                  return G * r[0].at(0).bodies.mass[1] / (nearest * nearest);
-              }},
-         }},
-        {"trojan",
-         {{13800, "n", ""}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"1150 ticks", 1150, 0.5, turn(0, 1, 2, 1)},
-             {"between 54.8 and 66.5 degrees", 54.8, 0.05, trojanLead(false)},
-             {"66.5 degrees", 66.5, 0.05, trojanLead(true)},
-         }},
-        {"figure-eight",
-         {{75000, "n", "", 10}},
-         {"Centre question: **n**", "Zoom factor: **Enter**"},
-         {
-             {"1.3 m", 1.3, 0.05, [](R r) { return r[0].range(900, 1100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
-             {"32 m", 32, 0.5, [](R r) { return r[0].range(9900, 10100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
-             {"69 m", 69, 0.5, [](R r) { return r[0].range(19900, 20100, [&](const Snapshot& s) { return r[0].offStart(s); }).first; }},
-             {"tick 72,400", 72400, 50,
-              [](R r) {
-                  for (const Snapshot& s : r[0].states) {
-                      for (int b = 1; b <= 3; ++b) {
-                          if (r[0].fromCentre(s, b) > 1000) return s.tick;
-                      }
-                  }
-                  return std::nan("");
-              }},
-         }},
-        {"negative-mass",
-         {{1000, "y", ""}},
-         {"Centre question: **y**", "Zoom factor: **Enter**"},
-         {
-             {"40.0 m", 40.0, 0.05, distanceRange(0, 1, 2, 0, 1000, false)},
-             {"0.427 m/s", 0.427, 0.0005, [](R r) { return r[0].speed(r[0].at(1000), 1); }},
-             {"0.417 m/s", 0.417, 0.0005, [](R) { return G * 1e10 / (40.0 * 40.0) * 1000; }},
-             {"The true step is 13.66 of them", 13.66, 0.005, [](R) { return G * 1e10 / (40.0 * 40.0) * 32768; }},
-             {"14 are taken", 14, 0.005, [](R r) { return r[0].speed(r[0].at(1000), 1) / 1000 * 32768; }},
-             {"E 1.667E+08 J", 1.6675e8, 1e4, [](R r) { return r[0].energy(r[0].at(1000)); }},
-             {"p 0.000E+00", 0, 1e-9, [](R r) {
-                  const ConservationSums sums = r[0].sums(r[0].at(1000));
-                  return std::hypot(*sums.px, *sums.py);
-              }},
-         }},
-        {"energy-drift",
-         {{1200, "n", ""}, {2400, "n", "4"}, {4800, "n", "16"}, {9600, "n", "64"}},
-         {"Centre question: **n**", "Zoom factor: **Enter**, then **4**, **16** and **64**"},
-         {
-             {"601 ticks", 601, 0.5, turn(0, 1, 2, 1)},
-             {"1200.5 ticks", 1200.5, 0.05, turn(1, 1, 2, 1)},
-             {"3.1 %", 3.1, 0.05, driftPercent(0, 0, 601)},
-             {"1.4 %", 1.4, 0.05, driftPercent(1, 0, 1201)},
-             {"0.76 %", 0.76, 0.005, driftPercent(2, 0, 2403)},
-             {"0.68 %", 0.68, 0.005, driftPercent(3, 0, 4852)},
-             {"0.72 %", 0.72, 0.005,
-              [](R r) { return 100 * std::fabs(r[0].energy(r[0].states.back()) / r[0].energy(r[0].states[0]) - 1); }},
-         }},
-    };
+// Runs of spaces and line ends as one space: a figure may be broken over two lines.
+std::string flat(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
+
+// The worksheet's source, and the part of it the student's sheet is made from.
+std::string worksheet(const std::string& name) { return readFile(folder() / (name + ".md")); }
+std::string studentPart(const std::string& source) { return source.substr(0, source.find("**Worked answers.**")); }
+
+// The sheets the build made; absent when it could not (no python3-markdown), which is
+// an error only in CI.
+std::filesystem::path sheet(const std::string& kind, const std::string& name) {
+    return std::filesystem::path(VANTOREL_SHEETS) / kind / (name + ".html");
+}
+bool sheetsMade() {
+    if (std::filesystem::exists(sheet("student", "circular-orbit"))) return true;
+    EXPECT_EQ(std::getenv("CI"), nullptr) << "the worksheets were not made in " << VANTOREL_SHEETS;
+    return false;
+}
+// A sheet's text with its markup taken out and the entities the generator writes put
+// back, flat.
+std::string sheetText(const std::filesystem::path& file) {
+    std::string text = std::regex_replace(readFile(file), std::regex("<[^>]*>"), "");
+    for (const auto& [entity, character] :
+         {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, entity.size(), character);
+    }
+    return flat(text);
 }
 
-std::string worksheet(const std::string& name) { return readFile(presets / (name + ".md")); }
-
-TEST(Presets, EveryPresetHasAWorksheetAndIsChecked) {
-    std::set<std::string> systems, sheets, checked;
-    for (const auto& entry : std::filesystem::directory_iterator(presets)) {
+TEST(Presets, EveryPresetHasAWorksheetAnIndexLineAndIsChecked) {
+    std::set<std::string> systems, sheets, checked, listed;
+    for (const auto& entry : std::filesystem::directory_iterator(folder())) {
         const std::string stem = entry.path().stem().string();
         if (entry.path().extension() == ".sys") systems.insert(stem);
         if (entry.path().extension() == ".md") sheets.insert(stem);
     }
     for (const Preset& p : presetTable()) checked.insert(p.name);
-    EXPECT_GE(systems.size(), 10u);
+    for (const IndexEntry& e : readIndex())
+        EXPECT_TRUE(listed.insert(e.name).second) << e.name << " twice in the index";
+    EXPECT_GE(systems.size(), 20u);
     EXPECT_EQ(systems, sheets) << "a system without a worksheet, or a worksheet without a system";
     EXPECT_EQ(systems, checked) << "a preset whose figures no test checks";
+    EXPECT_EQ(systems, listed) << "a preset the index leaves out, or an index line without a preset";
 }
 
-// The teacher's guide names every preset and every function key, with what it does.
+// Each index line says what the worksheet says to type, and the system file recommends
+// that zoom; the pace is a number of ticks a second.
+TEST(Presets, TheIndexGivesEachWorksheetsAnswers) {
+    for (const IndexEntry& e : readIndex()) {
+        EXPECT_FALSE(e.description.empty()) << e.name;
+        EXPECT_EQ(e.description.find_first_of("\t\r\n"), std::string::npos) << e.name;
+        EXPECT_TRUE(e.centre == "y" || e.centre == "n") << e.name << ": centre " << e.centre;
+        char* end = nullptr;
+        const double tps = std::strtod(e.tps.c_str(), &end);
+        EXPECT_TRUE(*end == '\0' && tps > 0) << e.name << ": tps " << e.tps;
+        const double zoom = std::strtod(e.zoom.c_str(), &end);
+        EXPECT_TRUE(*end == '\0' && zoom > 0) << e.name << ": zoom " << e.zoom;
+        const std::string student = studentPart(worksheet(e.name));
+        EXPECT_NE(student.find("Centre question: **" + e.centre + "**"), std::string::npos) << e.name;
+        EXPECT_NE(student.find("Zoom factor: **" + e.zoom + "**"), std::string::npos) << e.name;
+        std::istringstream system(readFile(folder() / (e.name + ".sys")));
+        double count = 0, recommended = 0;
+        system >> count >> recommended;
+        EXPECT_EQ(static_cast<float>(recommended), static_cast<float>(zoom))
+            << e.name << ": the file recommends " << recommended;
+    }
+}
+
+// Radii are only for drawing; at the worksheet's zoom each body is a circle of 3 to 8
+// pixels, and no two circles overlap at the start, but where the worksheet says so.
+TEST(Presets, EveryBodyShowsAtTheWorksheetsZoom) {
+    const std::map<std::string, std::string> overlapping = {
+        {"sun-earth-moon", "the Moon is a quarter of a pixel from the Earth: its circle lies inside the Earth's"},
+    };
+    for (const IndexEntry& e : readIndex()) {
+        const Trace start = simulate(folder() / (e.name + ".sys"), 0, e.centre, e.zoom, 1);
+        ASSERT_EQ(start.states.size(), 1u) << e.name;
+        const Snapshot& s = start.states[0];
+        for (std::size_t b = 0; b < s.bodies.length(); ++b) {
+            const double drawn = std::nearbyint(s.bodies.radius[b]);
+            EXPECT_TRUE(drawn >= 3 && drawn <= 8)
+                << e.name << ": body " << b + 1 << " has a radius of " << s.bodies.radius[b] << " pixels";
+        }
+        if (overlapping.contains(e.name)) {
+            EXPECT_NE(flat(worksheet(e.name)).find("inside the Earth's"), std::string::npos) << overlapping.at(e.name);
+            continue;
+        }
+        for (std::size_t i = 0; i < s.bodies.length(); ++i) {
+            for (std::size_t j = i + 1; j < s.bodies.length(); ++j) {
+                const double apart = std::hypot(s.bodies.x[i] - s.bodies.x[j], s.bodies.y[i] - s.bodies.y[j]);
+                EXPECT_GT(apart, s.bodies.radius[i] + s.bodies.radius[j])
+                    << e.name << ": bodies " << i + 1 << " and " << j + 1 << " overlap";
+            }
+        }
+    }
+}
+
+// The README's table of presets is the index.
+TEST(Presets, TheReadmeTableIsTheIndex) {
+    const std::string readme = readFile(sourceFolder() / "README.md");
+    const std::string header = "| Preset | What it shows | Zoom | Centre | Ticks/s |\n|---|---|---|---|---|\n";
+    const std::size_t at = readme.find(header);
+    ASSERT_NE(at, std::string::npos) << "the README has no presets table";
+    std::istringstream rows(readme.substr(at + header.size()));
+    std::string row;
+    for (const IndexEntry& e : readIndex()) {
+        std::getline(rows, row);
+        EXPECT_EQ(row,
+                  "| `" + e.name + "` | " + e.description + " | " + e.zoom + " | " + e.centre + " | " + e.tps + " |");
+    }
+    std::getline(rows, row);
+    EXPECT_FALSE(row.starts_with("|")) << "a row the index does not have: " << row;
+}
+
+// The teacher's guide lists every preset as the index describes it, and every function
+// key with what it does.
 TEST(Presets, TheTeachersGuideListsThePresetsAndTheKeys) {
-    const std::string guide = readFile(presets / ".." / "readme.txt");
-    for (const Preset& p : presetTable()) EXPECT_NE(guide.find("    " + p.name + " "), std::string::npos) << p.name;
+    const std::string guide = readFile(sourceFolder() / "readme.txt");
+    for (const IndexEntry& e : readIndex()) {
+        // "    NAME   DESCRIPTION", the description from column 23, wrapped onto lines
+        // indented as far.
+        const std::string line = "\n    " + e.name + std::string(e.name.size() < 18 ? 18 - e.name.size() : 1, ' ');
+        const std::size_t at = guide.find(line);
+        ASSERT_NE(at, std::string::npos) << e.name;
+        std::istringstream rest(guide.substr(at + line.size()));
+        std::string described, more;
+        std::getline(rest, described);
+        while (std::getline(rest, more) && more.starts_with(std::string(22, ' ')) && more[22] != ' ') {
+            described += " " + more.substr(22);
+        }
+        EXPECT_EQ(described, e.description) << e.name;
+    }
     for (const ActionInfo& info : actions) {
         const std::string key = "\n    F" + std::to_string(info.functionKey) + " ";
         EXPECT_NE(guide.find(key), std::string::npos) << info.name;
     }
 }
 
+// Every control a sheet names is named by its key and by the page's button for it, the
+// label the program gives the button.
+TEST(Worksheets, NameTheKeyAndThePagesButtonOfEveryControl) {
+    if (!sheetsMade()) GTEST_SKIP() << "no worksheets";
+    for (const IndexEntry& e : readIndex()) {
+        for (const char* kind : {"student", "key"}) {
+            const std::string text = sheetText(sheet(kind, e.name));
+            const std::regex key("\\bF([0-9]+)\\b");
+            for (auto m = std::sregex_iterator(text.begin(), text.end(), key); m != std::sregex_iterator(); ++m) {
+                const int n = std::stoi((*m)[1]);
+                const std::optional<Action> action = functionKeyAction(n);
+                if (!action) continue;  // a key the program does not bind yet
+                const std::string named = "F" + std::to_string(n) + " (page: “" + actionInfo(*action).label + "”)";
+                EXPECT_EQ(text.compare(m->position(), named.size(), named), 0)
+                    << e.name << " (" << kind << "): " << text.substr(m->position(), named.size() + 10);
+            }
+        }
+    }
+}
+
 class PresetFigures : public ::testing::TestWithParam<Preset> {};
 
-TEST_P(PresetFigures, TheWorksheetsFiguresAreTheProgramsOwn) {
+TEST_P(PresetFigures, TheKeysFiguresAreTheProgramsOwnAndNotOnTheStudentsSheet) {
     const Preset& p = GetParam();
-    const std::string text = worksheet(p.name);
-    // One page: a title, four short sections.
-    EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 66) << p.name << ".md is longer than a page";
-    for (const std::string& line : p.typed) EXPECT_NE(text.find(line), std::string::npos) << p.name << ": " << line;
-    std::vector<Trace> runs;
-    for (const Simulation& s : p.runs) runs.push_back(simulate(p.name, s.ticks, s.centre, s.zoom, s.every));
+    const std::string source = flat(worksheet(p.name));
+    ASSERT_NE(source.find("**Worked answers.**"), std::string::npos) << p.name << ".md has no worked answers";
+    for (const std::string& line : p.typed) EXPECT_NE(studentPart(source).find(flat(line)), std::string::npos) << line;
+    const std::vector<Trace> runs = runsOf(p);
     for (const Figure& f : p.figures) {
         const double measured = f.measure(runs);
         EXPECT_NEAR(measured, f.value, f.tolerance) << p.name << ": \"" << f.written << "\" measured " << measured;
-        EXPECT_NE(text.find(f.written), std::string::npos) << p.name << ".md does not say \"" << f.written << "\"";
+        EXPECT_NE(source.find(flat(f.written)), std::string::npos)
+            << p.name << ".md does not say \"" << f.written << "\"";
+    }
+    if (!sheetsMade()) GTEST_SKIP() << "no worksheets to look into";
+    const std::string student = sheetText(sheet("student", p.name)), teacher = sheetText(sheet("key", p.name));
+    EXPECT_EQ(student.find("Worked answers"), std::string::npos) << p.name;
+    for (const Figure& f : p.figures) {
+        if (f.given) {
+            EXPECT_NE(student.find(flat(f.written)), std::string::npos)
+                << p.name << ": the student's sheet lacks \"" << f.written << "\"";
+            continue;
+        }
+        EXPECT_EQ(student.find(flat(f.written)), std::string::npos)
+            << p.name << ": the student's sheet gives \"" << f.written << "\"";
+        EXPECT_NE(teacher.find(flat(f.written)), std::string::npos)
+            << p.name << ": the key lacks \"" << f.written << "\"";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Worksheets, PresetFigures, ::testing::ValuesIn(presetTable()),
                          [](const ::testing::TestParamInfo<Preset>& info) {
                              std::string name = info.param.name;
-                             for (char& c : name) if (c == '-') c = '_';
+                             for (char& c : name) {
+                                 if (c == '-') c = '_';
+                             }
                              return name;
                          });
 
 }  // namespace
-}  // namespace vantorel
+}  // namespace vantorel::presets

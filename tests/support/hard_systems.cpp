@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "support/model_support.h"
+
 namespace vantorel::testing {
 
 namespace {
@@ -29,12 +31,8 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
     auto uniform = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
     auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
 
-    Model model;
-    model.setStartValues();
     const float scales[] = {1, 1, 0.5f, 2, 1e-3f, 37.5f};
-    model.state.scale = scales[pick(std::size(scales))];
-    model.bodyCount = static_cast<float>(n);
-    model.create();
+    const float scale = scales[pick(std::size(scales))];
 
     const float headings[] = {90, 180, 270, 360, 0, -90, 450, 720, -1e-30f, 1e-40f, 359.99997f, 90.00001f,
                               nan, inf, -inf, 1e30f};
@@ -44,6 +42,7 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
         Body b{static_cast<float>(uniform(-50, 700)), static_cast<float>(uniform(-50, 530)),
                static_cast<float>(uniform(0, 8)), static_cast<float>(uniform(-720, 1080)), 3,
                static_cast<float>(uniform(-1e9, 1e13))};
+        // clang-format off
         switch (pick(12)) {
             case 0: if (k > 0) b.x = bodies[pick(k)].x; break;                             // one column
             case 1: if (k > 0) b.y = bodies[pick(k)].y; break;                             // one row
@@ -57,19 +56,18 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
             case 9: b.speed = 0; b.heading = 90; break;
             default: break;
         }
+        // clang-format on
         bodies.push_back(b);
     }
     // A pull that cancels a velocity exactly: body 2 at rest to the right of body 1
     // pulls it with 0.25, body 1 moves left at 0.25.
     if (n >= 2 && pick(3) == 0) {
         const double pull = 0.25, metres = 100;
-        const double scale = model.state.scale;
         bodies[0] = Body{100, 100, 0.25f, 270, 5, 1};
         bodies[1] = Body{static_cast<float>(100 + metres * scale), 100, 0, 90, 5,
                          static_cast<float>(pull * metres * metres / 6.67e-11)};
     }
-    for (std::size_t k = 0; k < n; ++k) model.bodies.setBody(k + 1, bodies[k]);
-    return model;
+    return systemOf(bodies, scale);
 }
 
 std::string floatDifference(const std::string& what, float expected, float actual) {
@@ -83,8 +81,10 @@ std::string firstDifference(const BodyTable& expected, const BodyTable& actual) 
                std::to_string(actual.length());
     }
     const std::pair<const char*, const std::vector<float> BodyTable::*> fields[] = {
+        // clang-format off
         {"x", &BodyTable::x},           {"y", &BodyTable::y},         {"speed", &BodyTable::speed},
         {"heading", &BodyTable::heading}, {"radius", &BodyTable::radius}, {"mass", &BodyTable::mass},
+        // clang-format on
     };
     for (std::size_t k = 0; k < expected.length(); ++k) {
         for (const auto& [name, field] : fields) {

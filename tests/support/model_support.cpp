@@ -12,5 +12,19 @@ void PrintTo(const ViewBox& v, std::ostream* out) {
          << ", shift " << v.shiftX << ' ' << v.shiftY << '}';
 }
 
+namespace testing {
+
+Model systemOf(const std::vector<Body>& bodies, float scale) {
+    Model model;
+    model.setStartValues();
+    model.state.scale = scale;
+    model.bodyCount = static_cast<float>(bodies.size());
+    model.create();
+    for (std::size_t k = 0; k < bodies.size(); ++k) model.bodies.setBody(k + 1, bodies[k]);
+    return model;
+}
+
+}  // namespace testing
+
 }  // namespace vantorel
 

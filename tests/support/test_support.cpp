@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -33,5 +35,17 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string fixturePath(const std::string& name) { return std::string(VANTOREL_FIXTURES) + "/" + name; }
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+ProgramRun runProgram(const std::string& arguments, const TempDir& dir, const std::string& input,
+                      const std::string& setup) {
+    const std::string outPath = (dir / "stdout.txt").string(), errPath = (dir / "stderr.txt").string();
+    const std::string command = setup + " timeout 120 " + quoted(VANTOREL_BINARY) + " " + arguments +
+                                (input.empty() ? "" : " <" + quoted(input)) + " >" + quoted(outPath) + " 2>" +
+                                quoted(errPath);
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(outPath), readFile(errPath)};
+}
 
 }  // namespace vantorel::testing

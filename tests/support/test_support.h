@@ -1,5 +1,6 @@
 #pragma once
-// Helpers shared by the tests: temporary directories and whole-file reading.
+// Helpers shared by the tests: temporary directories, whole-file reading and runs of
+// the built program.
 
 #include <filesystem>
 #include <string>
@@ -23,5 +24,22 @@ private:
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string fixturePath(const std::string& name);
+
+// `s` in single quotes, one word for the shell (s holds no single quote).
+std::string quoted(const std::string& s);
+
+// What a run of the built program left: its exit status (-1 when it did not exit
+// normally) and what it wrote to standard output and standard error.
+struct ProgramRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs the built program with `arguments` (already quoted for the shell), standard
+// input from `input` (none: the shell's), after the shell commands `setup`; both
+// outputs are kept in files in `dir`. A run that hangs is ended after two minutes
+// (status 124) and fails its test.
+ProgramRun runProgram(const std::string& arguments, const TempDir& dir, const std::string& input = "/dev/null",
+                      const std::string& setup = "");
 
 }  // namespace vantorel::testing

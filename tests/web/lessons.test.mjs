@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { readdirSync, readFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import {
@@ -34,7 +34,7 @@ test('?preset=circular-orbit loads it as FILE does, at its pace, and runs as sim
   const { page, problems } = await openProgram(context, 'preset=circular-orbit&seed=7');
   assert.equal(await screenText(page),
     readFileSync(join(dir, 'screen.txt'), 'latin1').replace(join(repo, 'presets') + '/', '/presets/'));
-  assert.match(await page.textContent('#start-note'), /Lesson circular-orbit: A circular orbit/);
+  assert.ok((await page.textContent('#start-note')).startsWith('Lesson circular-orbit: ' + preset.description + '.'));
   await play(page, `type\ntype E\ntype ${preset.centre}\ntype ${preset.zoom}\ntype\nwait ${ticks}\n` +
     'state /tmp/state.csv\nkey space\n');
   // The index's pace reached the program.
@@ -73,11 +73,17 @@ test('the Lessons list holds every preset of the index with its sheet, and no te
     assert.equal(item.href, '?preset=' + index[i].name);
     assert.ok(item.text.includes(index[i].description), item.name);
     assert.ok(item.sheet, `${item.name} has a sheet`);
-    // The sheet, and where its keys are in the page.
+    // The student's sheet the worksheets made, else the Markdown with where its keys
+    // are in the page.
     const sheet = await page.evaluate((href) => fetch(href).then((r) => r.ok && r.text()), item.sheet);
-    const source = readFileSync(join(repo, 'presets', item.sheet.replace(/^sheets\//, '')), 'utf8');
-    if (item.sheet.endsWith('.md')) assert.equal(sheet.slice(0, source.length), source);
-    assert.match(sheet, /In the browser page: .* Each F-key named above is a button there/);
+    if (item.sheet.startsWith('worksheets/')) {
+      assert.equal(item.sheet, `worksheets/${index[i].name}.html`);
+      assert.equal(sheet, readFileSync(join(webBuild, 'worksheets', 'student', `${index[i].name}.html`), 'utf8'));
+    } else {
+      const source = readFileSync(join(repo, 'presets', `${index[i].name}.md`), 'utf8');
+      assert.equal(sheet.slice(0, source.length), source);
+      assert.match(sheet, /In the browser page: .* Each F-key named above is a button there/);
+    }
   }
   // The bundle is the whole of the lessons: one file with every system's bytes.
   const bundle = await page.evaluate(() => fetch('presets.json').then((r) => r.json()));
@@ -85,8 +91,13 @@ test('the Lessons list holds every preset of the index with its sheet, and no te
     assert.equal(bundle.presets.find((b) => b.name === p.name).system,
       readFileSync(join(repo, 'presets', p.name + '.sys'), 'latin1'));
   }
-  // The page's folder holds the students' sheets of the index and nothing else.
-  assert.deepEqual(readdirSync(join(webBuild, 'page', 'sheets')).map((name) => name.replace(/\.(md|html)$/, '')).sort(),
-    index.map((p) => p.name).sort());
+  // The page's folder holds the students' sheets, never a teacher's key.
+  const keys = join(webBuild, 'worksheets', 'key');
+  if (existsSync(keys)) {
+    for (const name of readdirSync(keys)) {
+      const copy = join(webBuild, 'page', 'worksheets', name);
+      if (existsSync(copy)) assert.notEqual(readFileSync(copy, 'utf8'), readFileSync(join(keys, name), 'utf8'), name);
+    }
+  }
   assert.deepEqual(problems, []);
 });

@@ -37,7 +37,8 @@ test('after one visit the page reloads and runs offline', async (t) => {
   await other.goto(page.url().replace(/\?.*$/, '') + '?preset=earth-moon');
   await startedProgram(other);
   assert.match(await other.evaluate(() => window.Module.vantorel.screenText()), /LOADED\./);
-  const sheet = await other.evaluate(() => fetch('sheets/earth-moon.md').then((r) => r.status));
+  const sheet = await other.evaluate(() => fetch('presets.json').then((r) => r.json())
+    .then((bundle) => fetch(bundle.presets.find((p) => p.name === 'earth-moon').sheet)).then((r) => r.status));
   assert.equal(sheet, 200);
   assert.deepEqual(problems, []);
 });

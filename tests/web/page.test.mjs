@@ -7,8 +7,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  canvasPixels, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, play, readPageFile, readPng, runNative,
-  startedProgram, temporaryDir, webBuild,
+  canvasPixels, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, pageAddress, play, readPageFile,
+  readPng, runNative, startedProgram, temporaryDir, webBuild,
 } from './support.mjs';
 
 // Two bodies typed in, the simulation entered with the view centred, 40 ticks, then
@@ -43,7 +43,7 @@ test('a typed dialogue gives the headless transcript and screen', async (t) => {
     typedDialogue + `screenshot ${join(dir, 'menu.png')}\nscreen ${join(dir, 'screen.txt')}\nkey ctrl-c\n`);
   assert.equal(native.status, 130);
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7&transcript=/tmp/transcript.txt');
+  const { page, problems } = await openProgram(context, 'seed=7', { args: ['--transcript', '/tmp/transcript.txt'] });
   await play(page, typedDialogue);
 
   const text = await page.evaluate(() => window.Module.vantorel.screenText());
@@ -287,5 +287,65 @@ test('seed and tick cap from the page address reach the program', async (t) => {
   }));
   // 20 ticks a second for two seconds; uncapped it would be thousands.
   assert.ok(ticks >= 10 && ticks <= 60, `${ticks} ticks in 2 s`);
+  assert.deepEqual(problems, []);
+});
+
+test('an address with a mistyped setting says which, and the program is not started', async (t) => {
+  const context = await openBrowser(t);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  const address = await pageAddress();
+  const cases = [
+    ['tps=0', 'tps'], ['tps=-1', 'tps'], ['tps=nan', 'tps'], ['tps=', 'tps'], ['tps=1e400', 'tps'],
+    ['seed=abc', 'seed'], ['seed=<script>alert(1)</script>', 'seed'], ['seed=--version', 'seed'], ['seed=-1', 'seed'],
+    ['seed=18446744073709551616', 'seed'], ['seed=', 'seed'], ['tps=5&tps=6', 'tps'], ['seed=7&tps=0x10', 'tps'],
+  ];
+  for (const [query, name] of cases) {
+    await page.goto(address + '?' + query);
+    await page.waitForSelector('#ended', { state: 'visible' });
+    const text = await page.textContent('#ended-text');
+    assert.match(text, /^The program was not started\. /, query);
+    assert.ok(text.includes('The address gives ' + name + '='), `${query}: ${text}`);
+    assert.match(text, query === 'tps=5&tps=6' ? /tps="5" and tps="6", but it may be given only once/ :
+      name === 'seed' ? /seed must be a whole number from 0 to 18446744073709551615/ :
+        /tps \(the pace, in ticks per second\) must be a number of at least 0\.001/, query);
+  }
+  // The button starts the page without the refused setting, keeping the others.
+  await page.click('#again');
+  await startedProgram(page);
+  assert.equal(new URL(page.url()).search, '?seed=7');
+  assert.deepEqual(problems, []);
+});
+
+test('a program that ends at once shows its own message and the ended notice', async (t) => {
+  const context = await openBrowser(t);
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  await page.addInitScript(() => { window.vantorelTestArguments = ['--tps', '0']; });
+  await page.goto(await pageAddress());
+  await page.waitForSelector('#ended', { state: 'visible' });
+  assert.equal(await page.evaluate(() => window.vantorelEnded), 2);
+  assert.match(await page.textContent('#ended-text'),
+    /^The program has ended \(status 2\)\. vantorel: --tps: 0 is not a number of ticks per second/);
+  assert.deepEqual(problems, []);
+});
+
+test('an address cannot name a transcript: a stored file of that name stays as it was', async (t) => {
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, 'seed=7');
+  await play(page, typedSystem + 'type S\ntype mine.sys\ntype 1\ntype\n');
+  const mine = await readPageFile(page, '/files/mine.sys');
+  await page.goto((await pageAddress()) + '?seed=7&transcript=mine.sys');
+  await startedProgram(page);
+  const message = await page.textContent('#message');
+  // The program runs on and stores what it writes; mine.sys is untouched.
+  await play(page, 'type N\ntype c\ntype 3\ntype\ntype S\ntype other.sys\ntype 1\ntype\n');
+  await page.click('#buttons button[data-action="status"]');
+  await page.reload();
+  await startedProgram(page);
+  assert.equal(await readPageFile(page, '/files/mine.sys'), mine);
+  assert.match(message, /An address sets only seed, tps and preset; left out: "transcript"/);
   assert.deepEqual(problems, []);
 });

@@ -85,6 +85,27 @@ export async function openBrowser(t) {
   return context;
 }
 
+// A browser whose storage quota for the page's origin can be set: {page, setQuota}.
+// Chromium honours the DevTools quota override in a context of its own (which keeps
+// its storage until the browser closes), not in a persistent profile.
+export async function openBrowserWithQuota(t) {
+  const browser = await playwright().chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--headless', '--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--disable-sync', '--no-first-run'],
+  });
+  t.after(() => browser.close());
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const session = await context.newCDPSession(page);
+  const origin = new URL(await pageAddress()).origin;
+  return {
+    page,
+    setQuota: (bytes) => session.send('Storage.overrideQuotaForOrigin', { origin, quotaSize: bytes }),
+  };
+}
+
 let served;
 export async function pageAddress() {
   if (!served) {
@@ -116,6 +137,35 @@ export async function startedProgram(page) {
 // Plays a key script in the page; resolves once it is over and the program waits.
 export function play(page, script) {
   return page.evaluate((text) => window.Module.vantorel.play(text), script);
+}
+
+// The names in the page's list of files.
+export function listedNames(page) {
+  return page.locator('#file-list a').allTextContents();
+}
+
+// Every key the page's origin holds in IndexedDB, as JSON texts.
+export function storedKeys(page) {
+  return page.evaluate(async () => {
+    const request = (r) => new Promise((done, fail) => {
+      r.onsuccess = () => done(r.result);
+      r.onerror = () => fail(r.error);
+    });
+    const keys = [];
+    for (const { name } of await indexedDB.databases()) {
+      const db = await request(indexedDB.open(name));
+      for (const store of db.objectStoreNames) {
+        const all = await request(db.transaction(store).objectStore(store).getAllKeys());
+        keys.push(...all.map((key) => JSON.stringify(key)));
+      }
+      db.close();
+    }
+    return keys;
+  });
+}
+
+export function screenText(page) {
+  return page.evaluate(() => window.Module.vantorel.screenText());
 }
 
 export function readPageFile(page, path) {

@@ -18,7 +18,8 @@ test('what an on-screen keyboard types into the field is the typed dialogue', as
   assert.equal(native.status, 130);
 
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7&tps=1000&transcript=/tmp/transcript.txt');
+  const { page, problems } = await openProgram(context, 'seed=7&tps=1000',
+    { args: ['--transcript', '/tmp/transcript.txt'] });
   // A tap on the screen brings the field, and with it the on-screen keyboard.
   await page.evaluate(() => document.getElementById('screen').dispatchEvent(new PointerEvent('pointerdown',
     { pointerType: 'touch', bubbles: true, cancelable: true })));

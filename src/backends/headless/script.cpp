@@ -13,12 +13,14 @@ namespace vantorel {
 namespace {
 
 bool keyByName(std::string_view name, Key& key) {
+    // clang-format off
     if (name == "space") key = Key::character(' ');
     else if (name == "enter") key = Key::enter();
     else if (name == "backspace") key = Key::backspace();
     else if (name == "ctrl-c") key = Key::ctrlC();
     else if (name.size() == 1) key = Key::character(static_cast<unsigned char>(name[0]));
     else return false;
+    // clang-format on
     return true;
 }
 

@@ -1,9 +1,9 @@
 # cmake -DPRESETS=DIR -DOUT=PAGE -P bundle_presets.cmake
 # The page's lessons in one file: PAGE/presets.json holds every preset that the
 # presets' index (DIR/index.tsv) names, its description, the answers the lesson types
-# and its pace, and the bytes of its system file; its student sheet goes beside it in
-# PAGE/sheets (the sheet's HTML where there is one, else its Markdown). Teacher keys
-# are never named by the index, so they stay out of the page.
+# and its pace, and the bytes of its system file, and names its student's sheet: the
+# one the worksheets put into PAGE/worksheets, else its Markdown, copied to PAGE/sheets.
+# Teacher keys never come into the page.
 
 cmake_minimum_required(VERSION 3.20)
 
@@ -28,7 +28,6 @@ list(POP_FRONT lines header)
 if(NOT header STREQUAL "name\tdescription\tzoom\tcentre\ttps")
   message(FATAL_ERROR "${PRESETS}/index.tsv: the header is not name, description, zoom, centre, tps")
 endif()
-file(MAKE_DIRECTORY "${OUT}/sheets")
 set(entries)
 foreach(line IN LISTS lines)
   if(line STREQUAL "")
@@ -71,22 +70,20 @@ foreach(line IN LISTS lines)
       string(APPEND system "${char}")
     endif()
   endforeach()
-  # The page's copy of a sheet ends with where its keys are in the page.
+  # The student's sheet the worksheets made (they name the page's buttons), else the
+  # Markdown, ending with where its keys are in the page.
   set(sheet "")
-  foreach(form html md)
-    if(sheet STREQUAL "" AND EXISTS "${PRESETS}/${name}.${form}")
-      set(sheet "sheets/${name}.${form}")
-      file(READ "${PRESETS}/${name}.${form}" text)
-      if(form STREQUAL "md")
-        string(APPEND text "\n${page_note}\n")
-      else()
-        string(REPLACE "</body>" "<p>${page_note}</p>\n</body>" text "${text}")
-      endif()
-      file(WRITE "${OUT}/${sheet}.new" "${text}")
-      file(COPY_FILE "${OUT}/${sheet}.new" "${OUT}/${sheet}" ONLY_IF_DIFFERENT)
-      file(REMOVE "${OUT}/${sheet}.new")
-    endif()
-  endforeach()
+  if(EXISTS "${OUT}/worksheets/${name}.html")
+    set(sheet "worksheets/${name}.html")
+  elseif(EXISTS "${PRESETS}/${name}.md")
+    set(sheet "sheets/${name}.md")
+    file(MAKE_DIRECTORY "${OUT}/sheets")
+    file(READ "${PRESETS}/${name}.md" text)
+    string(APPEND text "\n${page_note}\n")
+    file(WRITE "${OUT}/${sheet}.new" "${text}")
+    file(COPY_FILE "${OUT}/${sheet}.new" "${OUT}/${sheet}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${OUT}/${sheet}.new")
+  endif()
   set(fields)
   foreach(field name description zoom centre tps sheet)
     json_string("${${field}}" value)

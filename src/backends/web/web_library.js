@@ -1,10 +1,13 @@
-// The browser side of the web backend: the canvas, the keyboard, the program's waits
-// and the files' storage. The page (web/page.js) sets Module.canvas before the program
-// starts and may set Module.onIdle, Module.onFilesChanged and Module.onControl (a
-// control's key was pressed: true when the page did it itself).
+// The browser side of the web backend: the canvas, the keyboard and the program's
+// waits; the files' storage is stored_folder.js. The page (page/page.js) sets
+// Module.canvas before the program starts and may set Module.onAttach (the program
+// has started and Module.vantorel is there), Module.onIdle, Module.onControl (a
+// control's key was pressed: true when the page did it itself), Module.overlay,
+// Module.fullFrame and those of the stored folder (Module.onFilesChanged,
+// Module.onFilesMessage).
 
 var VantorelWebLibrary = {
-  $VantorelWeb__deps: ['malloc', 'free', '$FS'],
+  $VantorelWeb__deps: ['malloc', 'free', '$FS', '$StoredFolder'],
   $VantorelWeb: {
     wakeProgram: null,   // resumes the program while it waits for input
     listening: false,
@@ -15,7 +18,6 @@ var VantorelWebLibrary = {
     keyFrame: 0,
     idleTime: 0,
     idleFrame: 0,
-    syncing: null,       // the last write to storage (a library object holds no promise until run)
     audio: null,
 
     wake: function() {
@@ -105,8 +107,7 @@ var VantorelWebLibrary = {
       return null;
     },
 
-    // Performs a control by name; files it wrote (a screenshot, a recording) are then
-    // kept in the browser's storage.
+    // Performs a control by name; a file it wrote (a screenshot) is then stored.
     action: function(name) {
       var size = lengthBytesUTF8(name) + 1;
       var text = _malloc(size);
@@ -114,27 +115,15 @@ var VantorelWebLibrary = {
       var done = Module['_vantorel_web_action'](text);
       _free(text);
       VantorelWeb.wake();
-      VantorelWeb.storeFiles();
+      StoredFolder.storeChanged();
       return done !== 0;
-    },
-
-    storeFiles: function() {
-      VantorelWeb.syncing = (VantorelWeb.syncing || Promise.resolve()).then(function() {
-        return new Promise(function(resolve) {
-          FS.syncfs(false, function(error) {
-            resolve(error ? -1 : 0);
-            if (Module['onFilesChanged']) Module['onFilesChanged']();
-          });
-        });
-      });
-      return VantorelWeb.syncing;
     },
 
     // Every control: {name, label, functionKey, panel, keys, keyNames}.
     actions: function() { return VantorelWeb.table().controls; },
     // The bytes a Save would write for the system in memory ('' when there is none).
     systemBytes: function() { return UTF8ToString(Module['_vantorel_web_system']()); },
-    // The strip's figures, summed now: {simulation, tick, time, energy, drift}.
+    // The strip's figures, summed now: {simulation, tick, time, energy, drift, ...}.
     figures: function() { return JSON.parse(UTF8ToString(Module['_vantorel_web_figures']())); },
     spoken: function() { return UTF8ToString(Module['_vantorel_web_spoken']()); },
     unsaved: function() { return Module['_vantorel_web_unsaved']() !== 0; },
@@ -216,6 +205,7 @@ var VantorelWebLibrary = {
     VantorelWeb.listening = true;
     Module['vantorel'] = VantorelWeb;
     requestAnimationFrame(VantorelWeb.onFrame);
+    if (Module['onAttach']) Module['onAttach']();
   },
 
   vantorel_web_detach: function() {
@@ -252,11 +242,14 @@ var VantorelWebLibrary = {
     return Asyncify.handleSleep(function(wakeUp) { setTimeout(wakeUp, milliseconds); });
   },
 
-  // Writes the page's file system to the browser's storage; one write at a time.
-  vantorel_web_sync_files__deps: ['$FS'],
-  vantorel_web_sync_files: function() {
+  // A Save's rename onto a file of the stored folder: 0 once the browser holds the
+  // file and it is renamed, else the errno of the failure (nothing renamed).
+  vantorel_web_store_rename__deps: ['$StoredFolder'],
+  vantorel_web_store_rename: function(from, to) {
     return Asyncify.handleSleep(function(wakeUp) {
-      VantorelWeb.storeFiles().then(wakeUp);
+      StoredFolder.storeRename(UTF8ToString(from), UTF8ToString(to)).then(wakeUp, function() {
+        wakeUp({{{ cDefine('EIO') }}});
+      });
     });
   },
 

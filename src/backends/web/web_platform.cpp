@@ -1,19 +1,24 @@
 // The browser backend (built with emscripten): the screen on a page's canvas, keys
-// from the page's keyboard events, files in the page's file system (kept in the
-// browser's storage). The program's waits hand control back to the browser through
-// ASYNCIFY, so the page never freezes; the JavaScript side is web_library.js.
+// from the page's keyboard events, files in the page's stored folder (kept in the
+// browser's storage, one file at a time). The program's waits hand control back to
+// the browser through ASYNCIFY, so the page never freezes; the JavaScript side is
+// web_library.js, and stored_folder.js for the files.
 
 #include <emscripten.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "backends/web/page_controls.h"
@@ -30,10 +35,15 @@
 extern "C" {
 void vantorel_web_attach();
 void vantorel_web_detach();
+// clang-format off
 void vantorel_web_wait_input();   // until a key or a script arrives
 void vantorel_web_yield();        // lets the page handle its events, then goes on
 void vantorel_web_sleep(double milliseconds);
-int vantorel_web_sync_files();    // 0 once the browser's storage holds every file
+// clang-format on
+// Stores the file `from` as the stored folder's file `to` and renames it there: 0,
+// or the errno of the failure (EDQUOT when the browser's storage is full), with
+// nothing renamed.
+int vantorel_web_store_rename(const char* from, const char* to);
 void vantorel_web_bell();
 }
 
@@ -43,6 +53,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A colour 0xRRGGBB as the opaque pixel of an ImageData, which holds bytes R, G, B, A:
+// on this little-endian machine that is 0xAABBGGRR in one word.
+std::uint32_t opaqueRgba(std::uint32_t rgb) {
+    return 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+}
+
 // A flat-out tick loop gives the page back its thread after this long, at the end
 // of a tick: most of a 60 Hz frame, so the browser still has time to present.
 constexpr double sliceMs = 12;
@@ -51,18 +67,52 @@ constexpr double longSliceMs = 40;
 // The tick loop polls once per body step: the clock is read every this many polls.
 constexpr std::uint32_t clockCheckMask = 63;
 
-// The stored files of the page live in the browser's storage: a save is finished only
-// once that storage holds the renamed file, so a reload right after it keeps the file.
+// The one folder the page keeps in the browser's storage (stored_folder.js), where
+// the program starts.
+constexpr std::string_view storedFolder = "/files";
+
+// The recordings' bound: a recording lives in the page's memory as well as in the
+// storage, so it ends with a notice once its file holds this many bytes (about
+// 600,000 rows, already more than a spreadsheet takes).
+constexpr std::uint64_t recordingLimit = 64ull * 1024 * 1024;
+
+// `path` made absolute from the current folder, with "." and ".." taken out.
+std::filesystem::path plainPath(const std::string& path) {
+    std::filesystem::path whole(path);
+    if (whole.is_relative()) {
+        char here[PATH_MAX];
+        whole = std::filesystem::path(::getcwd(here, sizeof here) ? here : "/") / whole;
+    }
+    return whole.lexically_normal();
+}
+
+bool inStoredFolder(const std::filesystem::path& path) {
+    return path.parent_path() == storedFolder && path.has_filename() && path.filename() != "." &&
+           path.filename() != "..";
+}
+
+// Files of the page are kept only in the stored folder: a save elsewhere (another
+// folder of the page's memory, "../x.sys") is refused, since nothing would survive a
+// reload. A save is finished only once the browser's storage holds the renamed file,
+// so a reload right after it keeps the file, and a store that fails (the storage is
+// full) fails the save with the old file left as it was.
 class WebFileLayer final : public FileLayer {
 public:
+    std::optional<std::string> placeProblem(const std::string& path) override {
+        if (inStoredFolder(plainPath(path))) return std::nullopt;
+        return "The page keeps files only in its own folder: give a plain name like orbit.sys";
+    }
+
     int rename(const std::string& from, const std::string& to) override {
-        if (FileLayer::rename(from, to) != 0) return -1;
-        if (vantorel_web_sync_files() != 0) {
-            errno = EIO;
-            return -1;
+        const std::filesystem::path target = plainPath(to);
+        if (!inStoredFolder(target)) return FileLayer::rename(from, to);
+        const int error = vantorel_web_store_rename(plainPath(from).c_str(), target.c_str());
+        if (error == 0) {
+            if (watcher) watcher->saved();
+            return 0;
         }
-        if (watcher) watcher->saved();
-        return 0;
+        errno = error;
+        return -1;
     }
     int openForReading(const std::string& path) override {
         const int fd = FileLayer::openForReading(path);
@@ -138,6 +188,7 @@ public:
     StatusRefresh statusRefresh() const override { return StatusRefresh::everyTick; }
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
+    std::uint64_t recordingLimitBytes() const override { return recordingLimit; }
     std::ostream* consoleCopy() override { return &spoken_; }
 
     // Called from the page (the exported functions below).
@@ -214,12 +265,7 @@ WebPlatform::WebPlatform()
     // (whose mode comes from the mask) would have no permission bits and could not be
     // read back after a reload: the usual mask instead.
     ::umask(022);
-    // ImageData holds bytes R, G, B, A: on this little-endian machine that is
-    // 0xAABBGGRR in one word.
-    for (std::size_t i = 0; i < palette_.size(); ++i) {
-        const std::uint32_t rgb = pcPalette[i];
-        palette_[i] = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-    }
+    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = opaqueRgba(pcPalette[i]);
     current = this;
 }
 
@@ -327,10 +373,7 @@ const std::uint8_t* WebPlatform::overlayFrame() {
         for (int x = 0; x < screenWidth; ++x) {
             const std::uint8_t index = row[x];
             std::uint32_t rgba = 0;  // transparent
-            if (index != backgroundColour && index < presentPalette.size()) {
-                const std::uint32_t rgb = presentPalette[index];
-                rgba = 0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
-            }
+            if (index != backgroundColour && index < presentPalette.size()) rgba = opaqueRgba(presentPalette[index]);
             overlayRgba_[static_cast<std::size_t>(y) * screenWidth + x] = rgba;
         }
     }
@@ -359,9 +402,8 @@ const std::uint8_t* WebPlatform::composedFrame() {
         const std::uint8_t* row = composed_.row(y);
         for (int x = 0; x < composed_.width(); ++x) {
             const std::uint8_t index = row[x];
-            const std::uint32_t rgb = index < presentPalette.size() ? presentPalette[index] : 0;
             composedRgba_[static_cast<std::size_t>(y) * composed_.width() + x] =
-                0xFF000000u | ((rgb & 0xFFu) << 16) | (rgb & 0xFF00u) | ((rgb >> 16) & 0xFFu);
+                opaqueRgba(index < presentPalette.size() ? presentPalette[index] : 0);
         }
     }
     return reinterpret_cast<const std::uint8_t*>(composedRgba_.data());

@@ -79,9 +79,11 @@ TEST_F(FunctionKeys, AreControlsNotKeysAndTheWindowFollowsTheStrip) {
     EXPECT_EQ(windowSize(), (std::pair{1280, 1056}));  // the screen and the strip, twice over
     controls_.setSimulationRunning(true);
     press(SDLK_F3);
+    // clang-format off
     press(SDLK_F3, true);  // a held key repeats: not a second press
     press(SDLK_F7);
     press(SDLK_F10);       // no control on it, and not a key either
+    // clang-format on
     window_->whilePaused();
     EXPECT_TRUE(controls_.paused());
     EXPECT_FALSE(controls_.statusShown());

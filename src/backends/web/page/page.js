@@ -1,7 +1,7 @@
-// The page around the program: starts it with the options from the address
-// (?seed=7&tps=30), keeps the screen scaled by whole pixels, moves files in and out
-// of the page's file system (kept in the browser's storage) and says when the
-// program has ended.
+// The page around the program: starts it with the settings from the address
+// (?seed=7&tps=30, checked first), keeps the screen scaled by whole pixels, lists the
+// files of the page's stored folder (stored_folder.js keeps them in the browser's
+// storage), opens files into it, and says when the program has ended and why.
 'use strict';
 
 (function () {
@@ -100,14 +100,63 @@
   }
   canvas.addEventListener('mousedown', () => canvas.focus());
 
-  // --seed N, --tps N and --transcript PATH from the address.
+  // What an address may set: only what a user would choose, each an entry here with
+  // its option and its check. Each is checked before the program starts, so a
+  // mistyped link gets a message naming it rather than a program that cannot start;
+  // the program's other options (a transcript, a script) never come from an address,
+  // since a link could then overwrite a stored file.
+  const largestSeed = 18446744073709551615n;
+  const addressSettings = {
+    seed: {
+      option: '--seed',
+      problem: (value) => /^[0-9]+$/.test(value) && BigInt(value) <= largestSeed ? null :
+        'seed must be a whole number from 0 to ' + largestSeed,
+    },
+    tps: {
+      option: '--tps',
+      problem: (value) => /^\+?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(value) &&
+        Number.isFinite(Number(value)) && Number(value) >= 0.001 ? null :
+        'tps (the pace, in ticks per second) must be a number of at least 0.001',
+    },
+    // A lesson, by its name in the presets' index: lessons.js starts the program with
+    // it (and says so when there is no lesson of that name).
+    preset: {
+      option: null,
+      problem: (value) => /^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(value) ? null :
+        'preset must be the name of a lesson, such as circular-orbit',
+    },
+  };
+
+  function shown(value) {
+    return JSON.stringify(value.length > 40 ? value.slice(0, 40) + '...' : value);
+  }
+
+  // The program's arguments from the address: {args, refused, ignored}, each
+  // refusal and each ignored name a sentence.
   function programArguments() {
     const query = new URLSearchParams(location.search);
     const args = [];
-    for (const name of ['seed', 'tps', 'transcript']) {
-      if (query.has(name)) args.push('--' + name, query.get(name));
+    const refused = [];
+    const ignored = [];
+    for (const name of new Set(query.keys())) {
+      const setting = Object.prototype.hasOwnProperty.call(addressSettings, name) ? addressSettings[name] : null;
+      if (!setting) {
+        ignored.push(name);
+        continue;
+      }
+      const values = query.getAll(name);
+      const problem = values.length > 1 ? 'it may be given only once' : setting.problem(values[0]);
+      if (problem) {
+        refused.push({ name, text: 'The address gives ' + name + '=' + values.map(shown).join(' and ' + name + '=') +
+          ', but ' + problem + '.' });
+      } else if (setting.option) {
+        args.push(setting.option, values[0]);
+      }
     }
-    return args;
+    // Tests start the program with options of their own (a transcript): a hook of
+    // the page's script, never of its address.
+    if (Array.isArray(window.vantorelTestArguments)) args.push(...window.vantorelTestArguments.map(String));
+    return { args, refused, ignored };
   }
 
   // A file's delete button: the file goes from the page and from the browser's storage.
@@ -120,11 +169,8 @@
     button.addEventListener('click', async () => {
       if (!window.confirm('Delete ' + name + ' from this page?')) return;
       try {
-        if (Module.storedFolder && Module.storedFolder.remove) await Module.storedFolder.remove(name);
-        else {
-          Module.FS.unlink(filesDir + '/' + name);
-          await syncFiles();
-        }
+        const problem = await Module.storedFolder.remove(name);
+        if (problem) throw new Error(problem);
         say('Deleted ' + name + '.');
       } catch (error) {
         say('The browser did not delete ' + name + ': ' + error.message);
@@ -135,33 +181,25 @@
   }
 
   function listFiles() {
-    if (!window.Module || !Module.FS) return;
+    if (!window.Module || !Module.storedFolder) return;
     const FS = Module.FS;
     fileList.textContent = '';
-    const names = FS.readdir(filesDir).filter((name) => !name.startsWith('.') &&
-      FS.isFile(FS.stat(filesDir + '/' + name).mode)).sort();
-    for (const name of names) {
+    for (const file of Module.storedFolder.list()) {
       const item = document.createElement('li');
       const link = document.createElement('a');
-      link.textContent = name;
-      link.download = name;
+      link.textContent = file.name;
+      link.download = file.name;
       link.href = '#';
       link.addEventListener('click', () => {
-        const bytes = FS.readFile(filesDir + '/' + name);
+        const bytes = FS.readFile(filesDir + '/' + file.name);
         link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
         setTimeout(() => URL.revokeObjectURL(link.href), 10000);
       });
       item.appendChild(link);
-      item.append(' (' + FS.stat(filesDir + '/' + name).size + ' bytes) ');
-      item.appendChild(deleteButton(name));
+      item.append(' (' + file.size + ' bytes) ');
+      item.appendChild(deleteButton(file.name));
       fileList.appendChild(item);
     }
-  }
-
-  function syncFiles() {
-    return Module.vantorel.storeFiles().then((status) => {
-      if (status !== 0) throw new Error('storage refused the write');
-    });
   }
 
   // The controls the page does itself: the browser's own full screen (the program's
@@ -224,30 +262,37 @@
     }, 250);
   }
 
+  // Each file opened goes into the stored folder under a name the Load prompt takes
+  // (StoredFolder.typableName says which); the message names it.
   openInput.addEventListener('change', async () => {
     if (!Module.vantorel) {
       openInput.value = '';
       say('The program is still loading: open the file again in a moment.');
       return;
     }
-    const copied = [];
+    const notes = [];
     for (const file of openInput.files) {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      Module.FS.writeFile(filesDir + '/' + file.name, bytes);
-      copied.push(file.name);
+      const naming = Module.storedFolder.typableName(file.name);
+      if (naming.refusal) {
+        notes.push('Not opened: ' + naming.refusal + '.');
+        continue;
+      }
+      const problem = await Module.storedFolder.openFile(naming.name, new Uint8Array(await file.arrayBuffer()));
+      const as = naming.name === file.name ? naming.name : file.name + ' as ' + naming.name;
+      if (problem) notes.push('Opened ' + as + ', but the browser did not keep it (' + problem + ').');
+      else notes.push('Opened ' + as + ': type ' + naming.name + ' at the Load prompt.');
     }
     openInput.value = '';
-    try {
-      await syncFiles();
-    } catch (error) {
-      say('The browser did not keep the files: ' + error);
-    }
     listFiles();
-    if (copied.length) say('Opened ' + copied.join(', ') + ': type the name at the Load prompt.');
+    if (notes.length) say(notes.join(' '));
     canvas.focus();
   });
 
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  let againAddress = null;
+  document.getElementById('again').addEventListener('click', () => {
+    if (againAddress) location.assign(againAddress);
+    else location.reload();
+  });
 
   function showEnd(status) {
     let text = 'The program has ended';
@@ -257,6 +302,8 @@
     endedText.textContent = text;
     ended.hidden = false;
     document.getElementById('again').focus();
+    // What the program wrote last (a recording's final rows) is stored too.
+    Module.storedFolder.storeChanged().then(listFiles);
     listFiles();
   }
 
@@ -284,6 +331,26 @@
     return Promise.resolve(Module.ccall('main', 'number', ['number', 'number'], [all.length, argv], { async: true }));
   }
 
+  const start = programArguments();
+  if (start.refused.length) {
+    // Nothing runs on settings the user did not mean; the button starts the page
+    // without the refused ones.
+    const query = new URLSearchParams(location.search);
+    for (const refusal of start.refused) query.delete(refusal.name);
+    const rest = query.toString();
+    againAddress = location.pathname + (rest ? '?' + rest : '');
+    endedText.textContent = 'The program was not started. ' + start.refused.map((refusal) => refusal.text).join(' ');
+    document.getElementById('again').textContent = 'Start without ' + (start.refused.length > 1 ? 'them' : 'it');
+    ended.hidden = false;
+    document.getElementById('files').hidden = true;
+    return;
+  }
+  if (start.ignored.length) {
+    const names = Object.keys(addressSettings);
+    say('An address sets only ' + names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1] + '; left out: ' +
+        start.ignored.map(shown).join(', ') + '.');
+  }
+
   window.Module = {
     canvas: canvas,
     overlay: overlay,
@@ -293,25 +360,13 @@
     printErr: (text) => { errors.push(text); console.warn(text); },
     onFilesChanged: listFiles,
     onControl: pageControl,
-    preRun: [() => {
-      const FS = Module.FS;
-      FS.mkdir(filesDir);
-      FS.mount(FS.filesystems.IDBFS, {}, filesDir);
-      Module.addRunDependency('stored files');
-      FS.syncfs(true, (error) => {
-        if (error) say('The files stored in this browser could not be read: ' + error);
-        FS.chdir(filesDir);
-        Module.removeRunDependency('stored files');
-      });
-    }],
+    onFilesMessage: say,
+    // The program has started: its controls can be shown.
+    onAttach: showControls,
     onRuntimeInitialized: () => {
       listFiles();
       canvas.focus();
-      const run = startAdditions().then((extra) => {
-        const running = runMain(programArguments().concat(extra));
-        showControls();
-        return running;
-      });
+      const run = startAdditions().then((extra) => runMain(start.args.concat(extra)));
       window.vantorelEnded = run;
       run.then(showEnd, (error) => {
         errors.push(String(error));
