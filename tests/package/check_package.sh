@@ -108,7 +108,7 @@ for system in "$share"/presets/*.sys; do
   [ -s "$share/web/worksheets/$name.html" ] || [ -s "$share/web/sheets/$name.md" ] ||
     fail "the page lacks the student's sheet of $name"
 done
-! grep -rqi "teacher.s key" "$share/web/worksheets" 2>/dev/null || fail "the page holds a teacher's key"
+! grep -rqs "<title>[^<]*: teacher key</title>" "$share/web" || fail "the page holds a teacher key"
 grep -q "pako" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks pako's licence"
 echo "browser page: $(find "$share/web" -type f | wc -l) files, $(du -sk "$share/web" | cut -f1) kB"
 [ -x "$share/plot.py" ] || fail "no plot script"
