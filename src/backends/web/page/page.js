@@ -225,7 +225,8 @@
       button.type = 'button';
       button.dataset.action = action.name;
       button.textContent = action.label;
-      button.setAttribute('aria-keyshortcuts', action.keys.map((key) => key.replace(/^Alt\+(.)$/, (_, c) => 'Alt+' + c.toUpperCase())).join(' '));
+      const shortcut = (key) => key.replace(/^Alt\+(.)$/, (_, c) => 'Alt+' + c.toUpperCase());
+      button.setAttribute('aria-keyshortcuts', action.keys.map(shortcut).join(' '));
       const key = document.createElement('kbd');
       key.textContent = action.keyNames[0];
       button.appendChild(key);
