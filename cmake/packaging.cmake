@@ -18,10 +18,18 @@ add_custom_target(vantorel_manpage ALL DEPENDS ${manpage})
 
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
 file(READ ${PROJECT_SOURCE_DIR}/third_party/font-vga16-NOTICE.txt font_notice)
+set(page_notice "")
+if(VANTOREL_WEB_PAGE)
+  find_file(VANTOREL_PAKO_COPYRIGHT copyright PATHS /usr/share/doc/node-pako NO_DEFAULT_PATH REQUIRED)
+  file(READ ${VANTOREL_PAKO_COPYRIGHT} pako_notice)
+  set(page_notice "-------------------------------------------------------------------------------\n\n"
+    "The browser page in /usr/share/vantorel/web holds pako_deflate.min.js, from Debian's node-pako:\n\n"
+    "${pako_notice}")
+endif()
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/copyright
   "Vantorel\n\n${licence}\n"
   "-------------------------------------------------------------------------------\n\n"
-  "${font_notice}")
+  "${font_notice}" ${page_notice})
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/third_party/font-vga16-NOTICE.txt)
 
@@ -36,6 +44,13 @@ install(FILES docs/lab.md docs/lab-trace.png docs/lab-energy.png docs/lab-compar
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The pages and pictures the README links to, where its links expect them.
 install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+# The browser page, for a school's web server to serve as it is (tools/package.sh
+# builds it first and names it here); it holds Debian's pako, whose licence joins the
+# copyright file.
+set(VANTOREL_WEB_PAGE "" CACHE PATH "A built page (BUILD/page of tools/build-web.sh) to install as share/vantorel/web")
+if(VANTOREL_WEB_PAGE)
+  install(DIRECTORY ${VANTOREL_WEB_PAGE}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/web)
+endif()
 # The teacher's guide the About screen points to, beside the presets.
 install(FILES readme.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)
 # Ready-made systems for the classroom with their worksheets' sources and the presets

@@ -7,7 +7,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-web}"
 
-if ! command -v emcc >/dev/null || ! command -v node >/dev/null; then
+if ! command -v emcc >/dev/null || ! command -v node >/dev/null || ! command -v rsvg-convert >/dev/null ||
+   [ ! -f /usr/share/nodejs/pako/dist/pako_deflate.min.js ]; then
   "$root/tools/install-deps.sh" --web-only
 fi
 # Emscripten's JavaScript optimiser needs Debian's acorn, which lives here.

@@ -19,11 +19,13 @@ packages=(
   python3-markdown     # tools/make_sheets.py: the printable worksheets from their Markdown sources
   man-db dpkg-dev      # the manual page check; dpkg-shlibdeps for the package's dependencies
   emscripten chromium            # the browser page: its build and the headless browser tests
+  node-pako        # the page's deflate for its screenshots, bundled into the page
+  librsvg2-bin     # rsvg-convert: the page's app icons drawn from the package's SVG icon
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config clang-format libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 elif [ "${1:-}" = "--web-only" ]; then
-  packages=(cmake libcli11-dev emscripten python3-markdown)
+  packages=(cmake libcli11-dev emscripten python3-markdown node-pako librsvg2-bin)
 fi
 # Node.js and npm (the page's build and tests): machines that bring their own keep
 # them; Debian's are installed only where there is none.

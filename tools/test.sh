@@ -61,7 +61,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 step "The Debian package"
 package_dir=$(mktemp -d -t vantorel-package.XXXXXX)
-deb=$(tools/package.sh --build-dir build --out "$package_dir" | tail -1)
+deb=$(tools/package.sh --build-dir build --web-build build-web --out "$package_dir" | tail -1)
 tests/package/check_package.sh "$deb"
 if [ -n "${CI:-}" ] && [ "$(id -u)" -eq 0 ]; then
   tests/package/check_package.sh --install "$deb"

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/shared_system.h"
 #include "model/state_csv.h"
 
 namespace vantorel {
@@ -30,6 +31,7 @@ Session::Session(Platform& platform_, const ProgramOptions& options_)
       classroom(model, platform_, controls),
       tickPlan(options_.threads) {
     text.setTranscript(options.transcript);
+    text.setCopy(platform.consoleCopy());
     platform.attach(screen, text, *this);
     platform.attachControls(controls);
 }
@@ -39,6 +41,8 @@ void Session::writeStatusText(std::ostream& out) const {
 }
 
 std::optional<FollowedBody> Session::followedBody() const { return classroom.followedBody(); }
+
+std::string Session::systemFileBytes() const { return systemBytes(model, controls.simulationRunning()); }
 
 void Session::writeStateCsv(std::ostream& out) const {
     writeStateHeader(out);

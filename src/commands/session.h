@@ -57,6 +57,7 @@ public:
     void writeModelDump(std::ostream& out) const override;
     void writeStatusText(std::ostream& out) const override;
     std::optional<FollowedBody> followedBody() const override;
+    std::string systemFileBytes() const override;
 
     Platform& platform;      // the backend: keys, clock, presenting, files
     ProgramOptions options;  // the command line's settings

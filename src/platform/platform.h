@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace vantorel {
@@ -68,6 +69,9 @@ public:
     // The followed body where the screen shows it, for the mark drawn over the screen;
     // nothing outside the simulation or when no body is followed.
     virtual std::optional<FollowedBody> followedBody() const { return std::nullopt; }
+    // The system in memory as the bytes of a system file (commands/shared_system.h),
+    // for a page's share link and its check for unsaved work; empty when there is none.
+    virtual std::string systemFileBytes() const { return {}; }
 };
 
 class Platform {
@@ -78,6 +82,10 @@ public:
     virtual void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) = 0;
     // Called once after attach with the controls to bind to keys or buttons.
     virtual void attachControls(Controls&) {}
+    // A stream that gets a copy of everything the transcript gets (the console's text
+    // as the user follows it), for a backend that reads it out, as a page to a screen
+    // reader; null: none.
+    virtual std::ostream* consoleCopy() { return nullptr; }
 
     virtual Key waitKey() = 0;
     virtual std::optional<Key> pollKey() = 0;

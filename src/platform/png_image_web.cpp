@@ -1,6 +1,10 @@
 // Screenshots where libpng is not at hand (the browser and node builds): the same
-// 640 x 480 PNG with the 16-colour palette, its image data in stored (uncompressed)
-// deflate blocks. Any PNG reader shows the same pixels as from the libpng writer.
+// 640 x 480 PNG with the 16-colour palette. Its image data is deflated by the page's
+// own deflate where the page has one (pako, bundled beside the page), else written in
+// stored (uncompressed) deflate blocks. Any PNG reader shows the same pixels as from
+// the libpng writer.
+
+#include <emscripten.h>
 
 #include <algorithm>
 #include <array>
@@ -44,15 +48,27 @@ void putChunk(std::string& out, const char* type, const std::string& data) {
     putBigEndian(out, crc32(typed));
 }
 
-std::string encode(const Framebuffer& fb) {
-    // Rows of palette indices, each after filter byte 0 (none).
-    std::string raw;
-    raw.reserve(static_cast<std::size_t>(screenHeight) * (screenWidth + 1));
-    for (int y = 0; y < screenHeight; ++y) {
-        raw.push_back('\0');
-        raw.append(reinterpret_cast<const char*>(fb.data() + y * screenWidth), screenWidth);
-    }
+// The zlib stream of `length` bytes deflated by the page's pako: its length (the bytes
+// wait for pageDeflated), or -1 where there is no pako (node, a page without it).
+// clang-format off
+EM_JS(int, pageDeflate, (const char* bytes, int length), {
+  var pako = typeof globalThis !== 'undefined' ? globalThis['pako'] : undefined;
+  if (!pako || typeof pako['deflate'] !== 'function') return -1;
+  try {
+    Module['vantorelDeflated'] = pako['deflate'](HEAPU8.subarray(bytes, bytes + length), { level: 9 });
+  } catch (e) {
+    return -1;
+  }
+  return Module['vantorelDeflated'].length;
+});
+EM_JS(void, pageDeflated, (char* into), {
+  HEAPU8.set(Module['vantorelDeflated'], into);
+  Module['vantorelDeflated'] = null;
+});
+// clang-format on
 
+// The rows in stored deflate blocks, as a zlib stream.
+std::string storedZlib(const std::string& raw) {
     std::string zlib = {'\x78', '\x01'};
     constexpr std::size_t blockSize = 65535;
     for (std::size_t at = 0; at < raw.size(); at += blockSize) {
@@ -70,6 +86,27 @@ std::string encode(const Framebuffer& fb) {
         b = (b + a) % 65521u;
     }
     putBigEndian(zlib, (b << 16) | a);
+    return zlib;
+}
+
+std::string zlibOf(const std::string& raw) {
+    const int length = pageDeflate(raw.data(), static_cast<int>(raw.size()));
+    if (length <= 0) return storedZlib(raw);
+    std::string zlib(static_cast<std::size_t>(length), '\0');
+    pageDeflated(zlib.data());
+    return zlib;
+}
+
+std::string encode(const Framebuffer& fb) {
+    // Rows of palette indices, each after filter byte 0 (none).
+    std::string raw;
+    raw.reserve(static_cast<std::size_t>(screenHeight) * (screenWidth + 1));
+    for (int y = 0; y < screenHeight; ++y) {
+        raw.push_back('\0');
+        raw.append(reinterpret_cast<const char*>(fb.data() + y * screenWidth), screenWidth);
+    }
+
+    const std::string zlib = zlibOf(raw);
 
     std::string header;
     putBigEndian(header, screenWidth);

@@ -2,6 +2,11 @@
 
 namespace vantorel {
 
+void TextConsole::record(char c) {
+    if (transcript_) transcript_->put(c);
+    if (copy_) copy_->put(c);
+}
+
 void TextConsole::clearGrid() {
     for (auto& line : grid_) line.fill(' ');
 }
@@ -15,7 +20,7 @@ void TextConsole::nextRow(Copy copy) {
         for (int r = 1; r < consoleRows; ++r) grid_[r - 1] = grid_[r];
         grid_[consoleRows - 1].fill(' ');
     }
-    if (copy == Copy::toTranscript && transcript_) transcript_->put('\n');
+    if (copy == Copy::toTranscript) record('\n');
 }
 
 void TextConsole::put(unsigned char ch, Copy copy) {
@@ -23,7 +28,7 @@ void TextConsole::put(unsigned char ch, Copy copy) {
     grid_[row_][column_] = ch;
     screen_.glyph(column_, row_, ch, foregroundColour);
     ++column_;
-    if (copy == Copy::toTranscript && transcript_) transcript_->put(static_cast<char>(ch));
+    if (copy == Copy::toTranscript) record(static_cast<char>(ch));
 }
 
 void TextConsole::write(std::string_view text) {
@@ -37,12 +42,10 @@ void TextConsole::clear() {
     clearGrid();
     column_ = 0;
     row_ = 0;
-    if (transcript_) transcript_->put('\f');
+    record('\f');
 }
 
-void TextConsole::bell() {
-    if (transcript_) transcript_->put('\a');
-}
+void TextConsole::bell() { record('\a'); }
 
 void TextConsole::echo(unsigned char ch) { put(ch, Copy::screenOnly); }
 
@@ -58,14 +61,14 @@ void TextConsole::unecho() {
 }
 
 void TextConsole::transcribeAnswer(int startColumn, std::string_view answer) {
-    if (!transcript_) return;
+    if (!transcript_ && !copy_) return;
     int column = startColumn;
     for (const char c : answer) {
         if (column >= consoleColumns) {
-            transcript_->put('\n');
+            record('\n');
             column = 0;
         }
-        transcript_->put(c);
+        record(c);
         ++column;
     }
 }

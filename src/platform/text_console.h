@@ -21,6 +21,8 @@ public:
     explicit TextConsole(Framebuffer& screen) : screen_(screen) { clearGrid(); }
 
     void setTranscript(std::ostream* transcript) { transcript_ = transcript; }
+    // A second stream that gets everything the transcript gets (a page's reader).
+    void setCopy(std::ostream* copy) { copy_ = copy; }
 
     // Column the next character goes to, 0..80; 80 means the row is full and the next
     // character starts a new row.
@@ -48,9 +50,11 @@ private:
     void put(unsigned char ch, Copy copy);
     void nextRow(Copy copy);
     void clearGrid();
+    void record(char c);  // to the transcript and the copy
 
     Framebuffer& screen_;
     std::ostream* transcript_ = nullptr;
+    std::ostream* copy_ = nullptr;
     std::array<std::array<unsigned char, consoleColumns>, consoleRows> grid_{};
     int column_ = 0;
     int row_ = 0;

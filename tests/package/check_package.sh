@@ -5,9 +5,10 @@
 #   tests/package/check_package.sh --install DEB  installs it with apt-get (as root), then removes it
 #
 # Either way: the binary prints its version, the manual page formats without a
-# warning, an example system shipped in the package runs through simulate, and the
+# warning, an example system shipped in the package runs through simulate, the
 # presets come with their index, their worksheets (each a student's sheet and a teacher's
-# key) and the teacher's guide.
+# key) and the teacher's guide, and the browser page is there whole for a web server
+# to serve.
 set -euo pipefail
 install=false
 if [ "${1:-}" = "--install" ]; then install=true; shift; fi
@@ -94,6 +95,22 @@ done
 [ ! -e "$share/presets/.gitattributes" ] || fail "the presets' .gitattributes was installed"
 "$binary" simulate "$share/presets/circular-orbit.sys" --ticks 10 >/dev/null || fail "simulate of an installed preset failed"
 echo "presets: $presets systems, each with a student's sheet and a key, readme.txt beside them"
+# The browser page: the program, its page and scripts, the lessons of the installed
+# presets with their students' sheets (never a key), the offline files; and pako's
+# licence in the copyright file.
+for f in index.html page.js vantorel.js vantorel.wasm presets.json sw.js manifest.webmanifest icon.svg icon-192.png \
+  icon-512.png pako_deflate.min.js; do
+  [ -s "$share/web/$f" ] || fail "the page lacks /usr/share/vantorel/web/$f"
+done
+for system in "$share"/presets/*.sys; do
+  name=$(basename "$system" .sys)
+  grep -q "\"name\":\"$name\"" "$share/web/presets.json" || fail "the page's lessons lack the preset $name"
+  [ -s "$share/web/worksheets/$name.html" ] || [ -s "$share/web/sheets/$name.md" ] ||
+    fail "the page lacks the student's sheet of $name"
+done
+! grep -rqs "<title>[^<]*: teacher key</title>" "$share/web" || fail "the page holds a teacher key"
+grep -q "pako" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks pako's licence"
+echo "browser page: $(find "$share/web" -type f | wc -l) files, $(du -sk "$share/web" | cut -f1) kB"
 [ -x "$share/plot.py" ] || fail "no plot script"
 [ -s "$root/usr/share/doc/vantorel/lab.md" ] || fail "no worked lab"
 

@@ -202,8 +202,10 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(100);
   assert.equal(await overlayPixels(), 0);
 
-  // Full screen takes the screen and its overlay, enlarged by whole pixels, and gives
-  // them back when the browser leaves it (Esc: the buttons are not shown meanwhile).
+  // Full screen takes the frame a window presents, the strip under the screen with its
+  // tick, time and energy, on one canvas enlarged by whole pixels with black bars, and
+  // gives the page back as it was when the browser leaves it (Esc: the buttons are not
+  // shown meanwhile).
   const layout = () => page.evaluate(() => {
     const box = (id) => {
       const r = document.getElementById(id).getBoundingClientRect();
@@ -211,7 +213,7 @@ test('the classroom controls work from their buttons and the page keys', async (
     };
     return {
       full: document.fullscreenElement ? document.fullscreenElement.id : null,
-      screen: box('screen'), overlay: box('overlay'), ratio: window.devicePixelRatio,
+      screen: box('screen'), frame: box('full-frame'), ratio: window.devicePixelRatio,
       window: [window.innerWidth, window.innerHeight],
     };
   });
@@ -220,22 +222,43 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForFunction(() => document.fullscreenElement !== null);
   const frames = () => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await frames();
+  await page.waitForFunction(() => document.getElementById('full-frame').height === 528);
+  await frames();
   const full = await layout();
-  assert.equal(full.full, 'screen-box', JSON.stringify(full));
-  assert.deepEqual(full.overlay, full.screen);
-  const factor = full.screen[2] * full.ratio / 640;
+  assert.equal(full.full, 'full-box', JSON.stringify(full));
+  const factor = full.frame[2] * full.ratio / 640;
   assert.equal(factor, Math.floor(factor), JSON.stringify(full));
-  assert.equal(full.screen[3] * full.ratio, 480 * factor);
-  assert.ok(full.screen[2] <= full.window[0] && full.screen[3] <= full.window[1], JSON.stringify(full));
-  assert.ok((full.screen[2] + 640 / full.ratio) > full.window[0] || (full.screen[3] + 480 / full.ratio) > full.window[1],
+  assert.equal(full.frame[3] * full.ratio, 528 * factor);
+  assert.ok(full.frame[2] <= full.window[0] && full.frame[3] <= full.window[1], JSON.stringify(full));
+  assert.ok((full.frame[2] + 640 / full.ratio) > full.window[0] || (full.frame[3] + 528 / full.ratio) > full.window[1],
     'a larger whole factor would have fitted: ' + JSON.stringify(full));
+  // The frame is the screen as the program drew it (paused, nothing changes), then the
+  // strip's rows: its ground and its text.
+  const seen = await page.evaluate(() => {
+    const frame = document.getElementById('full-frame').getContext('2d').getImageData(0, 0, 640, 528).data;
+    const screen = document.getElementById('screen').getContext('2d').getImageData(0, 0, 640, 480).data;
+    let differing = 0;
+    for (let i = 0; i < screen.length; i++) if (frame[i] !== screen[i]) differing++;
+    let ground = 0, text = 0;
+    for (let i = 640 * 480 * 4; i < frame.length; i += 4) {
+      const rgb = (frame[i] << 16) | (frame[i + 1] << 8) | frame[i + 2];
+      if (rgb === 0x1C2430) ground++;
+      else if (rgb === 0xF0F0F0) text++;
+    }
+    return { differing, ground, text };
+  });
+  assert.equal(seen.differing, 0, JSON.stringify(seen));
+  assert.ok(seen.text > 500 && seen.ground + seen.text === 640 * 48, JSON.stringify(seen));
+  // Keys reach the program in full screen too: one more tick.
+  await page.keyboard.press('F4');
+  await page.waitForFunction((n) => window.Module.vantorel.ticks() === n + 2, held);
   await page.evaluate(() => document.exitFullscreen());
   await page.waitForFunction(() => document.fullscreenElement === null);
   await frames();
   assert.deepEqual((await layout()).screen, before.screen);
 
   await page.keyboard.press('Pause');  // resume
-  await page.waitForFunction((n) => window.Module.vantorel.ticks() > n + 5, held + 1);
+  await page.waitForFunction((n) => window.Module.vantorel.ticks() > n + 5, held + 2);
   assert.deepEqual(problems, []);
 });
 
@@ -323,6 +346,6 @@ test('an address cannot name a transcript: a stored file of that name stays as i
   await page.reload();
   await startedProgram(page);
   assert.equal(await readPageFile(page, '/files/mine.sys'), mine);
-  assert.match(message, /An address sets only seed and tps; left out: "transcript"/);
+  assert.match(message, /An address sets only seed, tps and preset; left out: "transcript"/);
   assert.deepEqual(problems, []);
 });

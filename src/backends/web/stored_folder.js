@@ -12,7 +12,8 @@
 //     stored after every control and every quarter of a second (storeChanged);
 //   - a store writes that one file and touches nothing else: it never removes a
 //     stored file, nor writes one this page did not change. When two pages store one
-//     name, the later store wins, whole;
+//     name, the later store wins, whole; only the page's Delete button removes a
+//     stored file (remove), and the other pages then let it go too;
 //   - after a store, the other pages of this browser are told (a BroadcastChannel)
 //     and read that file again, unless they have changes of their own to it that are
 //     not stored yet (their store comes later and wins) or have it open for writing.
@@ -228,6 +229,10 @@ var VantorelStoredFolderLibrary = {
       var name = message && typeof message.name == 'string' ?
         StoredFolder.nameOfKey(StoredFolder.folder + '/' + message.name) : null;
       if (name === null || !StoredFolder.db) return;
+      if (message.removed) {
+        StoredFolder.forget(name);
+        return;
+      }
       StoredFolder.enqueue(function() {
         var node = StoredFolder.nodeOf(name);
         if (node && (StoredFolder.hasOwnChanges(name, node) || StoredFolder.openForWriting(node))) return;
@@ -247,6 +252,54 @@ var VantorelStoredFolderLibrary = {
           };
           transaction.onabort = function() { resolve(); };
         });
+      });
+    },
+
+    // Removes the folder's file `name` from the page and from the storage (the page's
+    // Delete button): resolves with null, or with the reason it failed (the file stays).
+    remove: function(name) {
+      return StoredFolder.enqueue(function() {
+        return new Promise(function(resolve) {
+          if (!StoredFolder.db) {
+            resolve('the browser keeps no files for this page');
+            return;
+          }
+          var key = StoredFolder.folder + '/' + name;
+          var transaction;
+          try {
+            transaction = StoredFolder.db.transaction([StoredFolder.storeName], 'readwrite');
+            var store = transaction.objectStore(StoredFolder.storeName);
+            store.delete(key);
+            store.delete(IDBKeyRange.bound([key, 0], [key, Infinity]));
+          } catch (error) {
+            resolve(StoredFolder.describe(error));
+            return;
+          }
+          transaction.oncomplete = function() {
+            try {
+              FS.unlink(key);
+            } catch (e) {
+              // already gone from this page
+            }
+            delete StoredFolder.known[name];
+            if (StoredFolder.channel) StoredFolder.channel.postMessage({ name: name, removed: true });
+            StoredFolder.changed();
+            resolve(null);
+          };
+          transaction.onabort = function() { resolve(StoredFolder.describe(transaction.error)); };
+        });
+      });
+    },
+
+    // Another page removed `name`: this page lets it go, unless it has changes of its
+    // own to it or has it open for writing (its next store keeps it).
+    forget: function(name) {
+      StoredFolder.enqueue(function() {
+        var node = StoredFolder.nodeOf(name);
+        if (!node || StoredFolder.hasOwnChanges(name, node) || StoredFolder.openForWriting(node)) return;
+        FS.unlink(StoredFolder.folder + '/' + name);
+        delete StoredFolder.known[name];
+        StoredFolder.changed();
       });
     },
 

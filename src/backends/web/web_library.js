@@ -1,8 +1,10 @@
 // The browser side of the web backend: the canvas, the keyboard and the program's
 // waits; the files' storage is stored_folder.js. The page (page/page.js) sets
 // Module.canvas before the program starts and may set Module.onAttach (the program
-// has started and Module.vantorel is there), Module.onIdle and those of the stored
-// folder (Module.onFilesChanged, Module.onFilesMessage).
+// has started and Module.vantorel is there), Module.onIdle, Module.onControl (a
+// control's key was pressed: true when the page did it itself), Module.overlay,
+// Module.fullFrame and those of the stored folder (Module.onFilesChanged,
+// Module.onFilesMessage).
 
 var VantorelWebLibrary = {
   $VantorelWeb__deps: ['malloc', 'free', '$FS', '$StoredFolder'],
@@ -44,20 +46,65 @@ var VantorelWebLibrary = {
       canvas.getContext('2d').putImageData(new ImageData(pixels, 640, 480), 0, 0);
     },
 
+    // The composed frame (screen, overlays and strip, as a window presents it) on the
+    // canvas Module.fullFrame while the page shows it in full screen.
+    presentComposed: function() {
+      var canvas = Module['fullFrame'];
+      if (!canvas || document.fullscreenElement !== canvas.parentElement) return;
+      var pointer = Module['_vantorel_web_composed']();
+      if (!pointer) return;
+      var height = Module['_vantorel_web_composed_height']();
+      if (canvas.height !== height) {
+        canvas.height = height;
+        if (Module['onFullFrameResized']) Module['onFullFrameResized']();
+      }
+      var pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, 640 * height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, 640, height), 0, 0);
+    },
+
     onFrame: function() {
       if (!VantorelWeb.listening) return;
       VantorelWeb.frames++;
       VantorelWeb.present();
       VantorelWeb.presentOverlay();
+      VantorelWeb.presentComposed();
       requestAnimationFrame(VantorelWeb.onFrame);
     },
 
-    // The classroom controls on keys a browser leaves to its pages: the window's F2,
-    // F4, F8 and F9, and keys in place of the ones browsers keep (F3 finds, F5 reloads,
-    // F1, F6, F7 and F11 have their own uses too).
-    controlKeys: {
-      'F2': 'screenshot', 'F4': 'step', 'F8': 'record', 'F9': 'mark',
-      'Pause': 'pause', 'PageDown': 'slower', 'PageUp': 'faster',
+    // The program's table of the page's keys and controls (page_controls.h): the key
+    // kinds it takes, the bits of its panels, and every control with its label and keys.
+    tableCache: null,
+    table: function() {
+      if (!VantorelWeb.tableCache) {
+        VantorelWeb.tableCache = JSON.parse(UTF8ToString(Module['_vantorel_web_actions']()));
+      }
+      return VantorelWeb.tableCache;
+    },
+
+    // The control a key press is bound to, or null. "Alt+p" matches Alt with the key
+    // that types p, or with the key in p's place when Alt makes it type something else
+    // (Option on a Mac); other names are KeyboardEvent.key names pressed alone.
+    controlOf: function(event) {
+      if (event.ctrlKey || event.metaKey) return null;
+      var key = event.key;
+      var typed = key.length === 1 && key.charCodeAt(0) < 127 ? key.toLowerCase() : null;
+      if (!typed && event.code) {
+        var code = event.code;
+        if (/^Key[A-Z]$/.test(code)) typed = code.charAt(3).toLowerCase();
+        else if (/^Digit[0-9]$/.test(code)) typed = code.charAt(5);
+        else typed = { Comma: ',', Period: '.', Slash: '/', Semicolon: ';', Minus: '-', Equal: '=' }[code] || null;
+      }
+      var controls = VantorelWeb.table().controls;
+      for (var i = 0; i < controls.length; i++) {
+        var keys = controls[i].keys;
+        for (var j = 0; j < keys.length; j++) {
+          var name = keys[j];
+          if (name.indexOf('Alt+') === 0 ? event.altKey && typed === name.slice(4) : !event.altKey && key === name) {
+            return controls[i].name;
+          }
+        }
+      }
+      return null;
     },
 
     // Performs a control by name; a file it wrote (a screenshot) is then stored.
@@ -72,39 +119,47 @@ var VantorelWebLibrary = {
       return done !== 0;
     },
 
-    // Every control: {name, functionKey, label}, in the one table of the program.
-    actions: function() {
-      return UTF8ToString(Module['_vantorel_web_actions']()).trim().split('\n').map(function(line) {
-        var cells = line.split('\t');
-        return { name: cells[0], functionKey: Number(cells[1]), label: cells[2] };
-      });
-    },
+    // Every control: {name, label, functionKey, panel, keys, keyNames}.
+    actions: function() { return VantorelWeb.table().controls; },
+    // The bytes a Save would write for the system in memory ('' when there is none).
+    systemBytes: function() { return UTF8ToString(Module['_vantorel_web_system']()); },
+    // The strip's figures, summed now: {simulation, tick, time, energy, drift, ...}.
+    figures: function() { return JSON.parse(UTF8ToString(Module['_vantorel_web_figures']())); },
+    spoken: function() { return UTF8ToString(Module['_vantorel_web_spoken']()); },
+    unsaved: function() { return Module['_vantorel_web_unsaved']() !== 0; },
     stripText: function() { return UTF8ToString(Module['_vantorel_web_strip']()); },
     panels: function() { return Module['_vantorel_web_panels'](); },
 
     // Printable characters, Space, Enter, Backspace and Ctrl+C go to the program, the
     // control keys to the controls; every other key stays with the browser.
     onKeyDown: function(event) {
-      var kind = -1, code = 0, key = event.key;
-      var control = VantorelWeb.controlKeys[key];
-      if (control && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      var control = VantorelWeb.controlOf(event);
+      if (control) {
         event.preventDefault();
-        VantorelWeb.action(control);
+        // The page may do a control itself (the browser's full screen).
+        if (!(Module['onControl'] && Module['onControl'](control))) VantorelWeb.action(control);
         return;
       }
+      var kinds = VantorelWeb.table().keyKinds;
+      var kind = -1, code = 0, key = event.key;
       var ctrl = event.ctrlKey && !event.altKey;  // AltGr arrives as Ctrl+Alt
-      if (key === 'Enter') kind = 1;
-      else if (key === 'Backspace') kind = 2;
-      else if (ctrl && (key === 'c' || key === 'C')) kind = 3;
+      if (key === 'Enter') kind = kinds.enter;
+      else if (key === 'Backspace') kind = kinds.backspace;
+      else if (ctrl && (key === 'c' || key === 'C')) kind = kinds.ctrlC;
       else if (key.length === 1 && !ctrl && !event.metaKey) {
         code = key.charCodeAt(0);
-        if (code >= 32 && code <= 126) kind = 0;
+        if (code >= 32 && code <= 126) kind = kinds.character;
       }
       if (kind < 0) return;
       event.preventDefault();
       VantorelWeb.keyTime = event.timeStamp;
       VantorelWeb.keyFrame = VantorelWeb.frames;
-      Module['_vantorel_web_key'](kind, code);
+      VantorelWeb.key(kind, code);
+    },
+
+    // Hands one key of the table's kinds to the program.
+    key: function(kind, code) {
+      Module['_vantorel_web_key'](kind, code || 0);
       VantorelWeb.wake();
     },
 
@@ -146,6 +201,7 @@ var VantorelWebLibrary = {
       Module['overlay'].height = 480;
     }
     canvas.addEventListener('keydown', VantorelWeb.onKeyDown);
+    if (Module['fullFrame']) Module['fullFrame'].addEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.listening = true;
     Module['vantorel'] = VantorelWeb;
     requestAnimationFrame(VantorelWeb.onFrame);
@@ -157,6 +213,7 @@ var VantorelWebLibrary = {
     if (Module['overlay']) Module['overlay'].getContext('2d').clearRect(0, 0, 640, 480);
     VantorelWeb.listening = false;
     Module['canvas'].removeEventListener('keydown', VantorelWeb.onKeyDown);
+    if (Module['fullFrame']) Module['fullFrame'].removeEventListener('keydown', VantorelWeb.onKeyDown);
     VantorelWeb.settle();
   },
 

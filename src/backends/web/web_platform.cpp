@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/web/page_controls.h"
 #include "controls/controls.h"
 #include "platform/files.h"
 #include "controls/frame.h"
@@ -105,13 +107,62 @@ public:
         const std::filesystem::path target = plainPath(to);
         if (!inStoredFolder(target)) return FileLayer::rename(from, to);
         const int error = vantorel_web_store_rename(plainPath(from).c_str(), target.c_str());
-        if (error == 0) return 0;
+        if (error == 0) {
+            if (watcher) watcher->saved();
+            return 0;
+        }
         errno = error;
         return -1;
     }
+    int openForReading(const std::string& path) override {
+        const int fd = FileLayer::openForReading(path);
+        if (fd >= 0 && watcher) watcher->reading();
+        return fd;
+    }
+
+    // Told of a file stored (a Save's rename) and of a file opened to be read (a Load).
+    struct Watcher {
+        virtual ~Watcher() = default;
+        virtual void saved() = 0;
+        virtual void reading() = 0;
+    };
+    Watcher* watcher = nullptr;
 };
 
-std::string pageBinding(Action action);
+// Whether the system in memory has changed since its last Save or Load, for the page's
+// warning before a reload or a close discards it: the system's bytes (as a Save would
+// write them) against their form at that Save or Load.
+class UnsavedWork final : public WebFileLayer::Watcher {
+public:
+    void attach(const StateReporter& state) { state_ = &state; }
+    void saved() override {
+        if (state_) stored_ = state_->systemFileBytes();
+    }
+    // The Load is done once the program next asks for a key: if the system is then
+    // another, it is the loaded one.
+    void reading() override {
+        if (!state_) return;
+        beforeLoad_ = state_->systemFileBytes();
+        loading_ = true;
+    }
+    void asking() {
+        if (!loading_ || !state_) return;
+        loading_ = false;
+        std::string now = state_->systemFileBytes();
+        if (now != beforeLoad_) stored_ = std::move(now);
+    }
+    bool unsaved() const {
+        if (!state_) return false;
+        const std::string now = state_->systemFileBytes();
+        return !now.empty() && now != stored_;
+    }
+
+private:
+    const StateReporter* state_ = nullptr;
+    std::string stored_;
+    std::string beforeLoad_;
+    bool loading_ = false;
+};
 
 class WebPlatform final : public Platform {
 public:
@@ -138,6 +189,7 @@ public:
     double secondsSinceMidnight() override { return localSecondsSinceMidnight(); }
     FileLayer& files() override { return files_; }
     std::uint64_t recordingLimitBytes() const override { return recordingLimit; }
+    std::ostream* consoleCopy() override { return &spoken_; }
 
     // Called from the page (the exported functions below).
     void pushKey(Key key) {
@@ -157,12 +209,28 @@ public:
     // and which of the controls' panels are on.
     std::string stripText() const;
     int shownPanels() const;
+    // The strip's figures for the page's plot, summed now, as JSON.
+    std::string figuresJson() const;
+    // The frame a window presents (the screen, its overlays and the strip) for the
+    // page's full screen, as RGBA; null when unchanged since the last call.
+    const std::uint8_t* composedFrame();
+    int composedHeight() const { return composed_.height(); }
+    std::string systemBytes() const { return state_ ? state_->systemFileBytes() : std::string(); }
+    bool unsaved() const { return unsaved_.unsaved(); }
+    // What the console has shown since the last call, as the transcript has it.
+    std::string takeSpoken() {
+        std::string text = spoken_.str();
+        spoken_.str(std::string());
+        return text;
+    }
 
 private:
     std::optional<Key> nextKey(ScriptPlayer::Asking asking);
     void yieldToPage();
 
     WebFileLayer files_;
+    UnsavedWork unsaved_;
+    std::ostringstream spoken_;
     ScriptPlayer player_;
     std::deque<Key> live_;
     Controls* controls_ = nullptr;
@@ -173,6 +241,10 @@ private:
     std::vector<std::uint32_t> overlayRgba_;
     Framebuffer blank_;
     Frame overlay_;
+    Frame composed_;
+    std::vector<std::uint32_t> composedRgba_;
+    std::optional<Overlays> composedOverlays_;
+    std::uint64_t composedVersion_ = 0;
     std::optional<Overlays> shownOverlays_;
     double lastKeyTime_ = 0;
     std::array<std::uint32_t, 16> palette_{};
@@ -185,23 +257,6 @@ private:
 };
 
 WebPlatform* current = nullptr;
-
-// How the page's notices name a control: the keys the page takes for it
-// (web_library.js, controlKeys), else its button.
-std::string pageBinding(Action action) {
-    // clang-format off
-    switch (action) {
-        case Action::pause: return "Pause";
-        case Action::step: return "F4";
-        case Action::slower: return "Page Down";
-        case Action::faster: return "Page Up";
-        case Action::screenshot: return "F2";
-        case Action::record: return "F8";
-        case Action::mark: return "F9";
-        default: return std::string("the \"") + actionInfo(action).label + "\" button";
-    }
-    // clang-format on
-}
 
 WebPlatform::WebPlatform()
     : rgba_(static_cast<std::size_t>(screenWidth) * screenHeight),
@@ -223,6 +278,8 @@ void WebPlatform::attach(const Framebuffer& screen, const TextConsole& console, 
     screen_ = &screen;
     console_ = &console;
     state_ = &state;
+    unsaved_.attach(state);
+    files_.watcher = &unsaved_;
     player_.attach(screen, console, state);
     sliceStart_ = emscripten_get_now();
     vantorel_web_attach();
@@ -261,10 +318,43 @@ std::string WebPlatform::stripText() const {
     return out.str();
 }
 
+namespace {
+
+void putFigure(std::ostringstream& out, const char* name, std::optional<double> value) {
+    out << ",\"" << name << "\":";
+    if (value && std::isfinite(*value)) {
+        out << *value;
+    } else {
+        out << "null";
+    }
+}
+
+}  // namespace
+
+std::string WebPlatform::figuresJson() const {
+    if (!state_ || !controls_) return "{\"simulation\":false}";
+    // Asking for the strip sums the state of the last tick, whether the strip shows or not.
+    std::ostringstream ignored;
+    state_->writeStatusText(ignored);
+    const StatusFigures figures = controls_->figures();
+    std::ostringstream out;
+    out.precision(17);
+    out << "{\"simulation\":" << (figures.simulation && controls_->simulationRunning() ? "true" : "false");
+    putFigure(out, "tick", figures.tickCount);
+    putFigure(out, "time", figures.time);
+    putFigure(out, "energy", figures.energy);
+    putFigure(out, "drift", figures.drift);
+    putFigure(out, "momentum", figures.momentum);
+    putFigure(out, "angularMomentum", figures.angularMomentum);
+    putFigure(out, "ticksPerSecond", figures.ticksPerSecond);
+    out << "}";
+    return out.str();
+}
+
 int WebPlatform::shownPanels() const {
     if (!controls_) return 0;
-    return (controls_->statusShown() ? 1 : 0) | (controls_->helpShown() ? 2 : 0) | (controls_->markShown() ? 4 : 0) |
-           (controls_->paused() ? 8 : 0);
+    return (controls_->statusShown() ? panelStatus : 0) | (controls_->helpShown() ? panelHelp : 0) |
+           (controls_->markShown() ? panelMark : 0) | (controls_->paused() ? panelPaused : 0);
 }
 
 const std::uint8_t* WebPlatform::overlayFrame() {
@@ -290,6 +380,35 @@ const std::uint8_t* WebPlatform::overlayFrame() {
     return reinterpret_cast<const std::uint8_t*>(overlayRgba_.data());
 }
 
+const std::uint8_t* WebPlatform::composedFrame() {
+    if (!screen_) return nullptr;
+    Overlays wanted;
+    if (controls_) {
+        wanted.help = controls_->helpShown();
+        // The strip's figures as the page last summed them (a few times a second).
+        if (controls_->statusShown()) wanted.strip = controls_->stripText();
+        if (controls_->markShown() && state_) wanted.mark = state_->followedBody();
+    }
+    if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
+        wanted.cursor = cursorCell(console_->column(), console_->row());
+    }
+    const std::uint64_t version = screen_->version();
+    if (composedOverlays_ && *composedOverlays_ == wanted && version == composedVersion_) return nullptr;
+    composedOverlays_ = wanted;
+    composedVersion_ = version;
+    composed_.compose(*screen_, wanted);
+    composedRgba_.resize(static_cast<std::size_t>(composed_.width()) * composed_.height());
+    for (int y = 0; y < composed_.height(); ++y) {
+        const std::uint8_t* row = composed_.row(y);
+        for (int x = 0; x < composed_.width(); ++x) {
+            const std::uint8_t index = row[x];
+            composedRgba_[static_cast<std::size_t>(y) * composed_.width() + x] =
+                opaqueRgba(index < presentPalette.size() ? presentPalette[index] : 0);
+        }
+    }
+    return reinterpret_cast<const std::uint8_t*>(composedRgba_.data());
+}
+
 // Keys of a script handed in by the page come first; the keyboard's wait behind them.
 std::optional<Key> WebPlatform::nextKey(ScriptPlayer::Asking asking) {
     switch (player_.advance(asking)) {
@@ -312,6 +431,7 @@ void WebPlatform::yieldToPage() {
 }
 
 Key WebPlatform::waitKey() {
+    unsaved_.asking();
     for (;;) {
         if (auto key = nextKey(ScriptPlayer::Asking::question)) return *key;
         waiting_ = true;
@@ -361,18 +481,19 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE void vantorel_web_key(int kind, int ch) {
     using vantorel::Key;
+    using vantorel::PageKeyKind;
     if (!vantorel::current) return;
-    switch (kind) {
-        case 0:
+    switch (static_cast<PageKeyKind>(kind)) {
+        case PageKeyKind::character:
             if (ch >= 32 && ch <= 126) vantorel::current->pushKey(Key::character(static_cast<unsigned char>(ch)));
             break;
-        case 1:
+        case PageKeyKind::enter:
             vantorel::current->pushKey(Key::enter());
             break;
-        case 2:
+        case PageKeyKind::backspace:
             vantorel::current->pushKey(Key::backspace());
             break;
-        case 3:
+        case PageKeyKind::ctrlC:
             vantorel::current->pushKey(Key::ctrlC());
             break;
         default:
@@ -412,14 +533,11 @@ EMSCRIPTEN_KEEPALIVE int vantorel_web_action(const char* name) {
     return vantorel::current && vantorel::current->perform(name);
 }
 
-// Every control as "name<TAB>F-key<TAB>label" lines, for the page's buttons.
+// The page's table (page_controls.h): the key kinds, the panel bits and every
+// control with its label and keys, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_actions() {
-    static std::string list;
-    list.clear();
-    for (const vantorel::ActionInfo& info : vantorel::actions) {
-        list += std::string(info.name) + '\t' + std::to_string(info.functionKey) + '\t' + info.label + '\n';
-    }
-    return list.c_str();
+    static const std::string table = vantorel::pageTableJson();
+    return table.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
@@ -428,7 +546,44 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_strip() {
     return text.c_str();
 }
 
-// Bits: 1 the strip, 2 the key reference, 4 the mark, 8 paused.
+// The bytes a Save would write for the system in memory (empty: no system), for the
+// share link.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_system() {
+    static std::string bytes;
+    bytes = vantorel::current ? vantorel::current->systemBytes() : std::string();
+    return bytes.c_str();
+}
+
+// The composed frame (screen, overlays, strip) as RGBA, 640 wide and
+// vantorel_web_composed_height() high; null when unchanged since the last call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* vantorel_web_composed() {
+    return vantorel::current ? vantorel::current->composedFrame() : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int vantorel_web_composed_height() {
+    return vantorel::current ? vantorel::current->composedHeight() : vantorel::screenHeight;
+}
+
+// 1 when the system in memory has changed since its last Save or Load.
+EMSCRIPTEN_KEEPALIVE int vantorel_web_unsaved() { return vantorel::current && vantorel::current->unsaved(); }
+
+// The strip's figures, summed now: {"simulation":..,"tick":..,"time":..,"energy":..,"drift":..},
+// null for a figure without meaning.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_figures() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->figuresJson() : std::string("{\"simulation\":false}");
+    return text.c_str();
+}
+
+// The console's text since the last call, as the transcript has it ("\f" a cleared
+// screen, "\a" the bell), for the page's reader.
+EMSCRIPTEN_KEEPALIVE const char* vantorel_web_spoken() {
+    static std::string text;
+    text = vantorel::current ? vantorel::current->takeSpoken() : std::string();
+    return text.c_str();
+}
+
+// The panels shown, as PagePanel bits (page_controls.h).
 EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
 
 }

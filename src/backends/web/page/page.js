@@ -16,6 +16,18 @@
   const errors = [];
 
   function say(text) { message.textContent = text; }
+  // A message holds until the next action starts: a click on the page, or Enter typed
+  // into the program (the answer it was about has been given).
+  document.addEventListener('click', () => say(''), true);
+  document.addEventListener('keydown', (event) => { if (event.key === 'Enter') say(''); }, true);
+  // A reload or a close asks first when the system in memory has changed since its last
+  // Save or Load (a running simulation changes it).
+  window.addEventListener('beforeunload', (event) => {
+    const web = window.Module && window.Module.vantorel;
+    if (!web || !web.listening || !web.unsaved()) return;
+    event.preventDefault();
+    event.returnValue = '';
+  });
 
   if (location.protocol === 'file:') {
     say('This page must come from a web server: browsers do not run WebAssembly from a file opened ' +
@@ -25,39 +37,63 @@
     return;
   }
 
-  const screenBox = document.getElementById('screen-box');
   const controls = document.getElementById('controls');
 
-  // The screen's 640 x 480 pixels, enlarged by the largest whole number of device
-  // pixels that fits the window beside the controls, or the whole display in full
-  // screen.
+  // The screen's 640 x 480 pixels scaled to the room they have: the window's width
+  // (less the side column where it stands beside the screen) and its height (less the
+  // strip under the screen, and the controls where they wrap under it), in fractional
+  // steps, pixelated above 1x and smoothed below, where it shrinks; never wider than
+  // the room.
+  const wide = window.matchMedia('(min-width: 900px) and (min-aspect-ratio: 4/3)');
   function fitScreen() {
     const ratio = window.devicePixelRatio || 1;
-    let width = window.innerWidth;
-    let height = window.innerHeight;
-    if (document.fullscreenElement !== screenBox) {
-      width -= 40 + (controls.hidden ? 0 : controls.offsetWidth + 12);
-      height -= 200;
-    }
-    const room = Math.min(width * ratio / 640, height * ratio / 480);
-    const factor = Math.max(1, Math.floor(room));
+    const side = document.getElementById('side');
+    const stacked = !wide.matches;
+    const width = document.documentElement.clientWidth - 24 - (stacked ? 0 : side.offsetWidth + 12);
+    // Beside the screen, its strip's three rows under it; the buttons' rows where they
+    // are under the screen instead (the strip comes after them).
+    let height = window.innerHeight - 24;
+    if (!stacked) height -= 56;
+    else if (!controls.hidden) height -= controls.offsetHeight + 8;
+    let factor = Math.min(width / 640, Math.max(height, 240) / 480);
+    // Whole device pixels wide, never wider than the room.
+    factor = Math.max(1, Math.floor(640 * factor * ratio)) / ratio / 640;
     for (const layer of [canvas, overlay]) {
-      layer.style.width = (640 * factor / ratio) + 'px';
-      layer.style.height = (480 * factor / ratio) + 'px';
+      layer.style.width = (640 * factor) + 'px';
+      layer.style.height = (480 * factor) + 'px';
+      layer.style.imageRendering = factor * ratio >= 1 ? 'pixelated' : 'auto';
     }
   }
-  window.addEventListener('resize', fitScreen);
+  // Full screen shows the frame a window presents (the screen, its overlays and the
+  // strip) on one canvas, enlarged by the largest whole number of device pixels that
+  // fits the display, with black bars around it.
+  const fullBox = document.getElementById('full-box');
+  const fullFrame = document.getElementById('full-frame');
+  function fitFullFrame() {
+    if (document.fullscreenElement !== fullBox) return;
+    const ratio = window.devicePixelRatio || 1;
+    const room = Math.min(window.innerWidth * ratio / fullFrame.width, window.innerHeight * ratio / fullFrame.height);
+    const factor = Math.max(1, Math.floor(room)) / ratio;
+    fullFrame.style.width = (fullFrame.width * factor) + 'px';
+    fullFrame.style.height = (fullFrame.height * factor) + 'px';
+  }
+  window.addEventListener('resize', () => {
+    fitScreen();
+    fitFullFrame();
+  });
+  wide.addEventListener('change', fitScreen);
   document.addEventListener('fullscreenchange', () => {
     fitScreen();
-    canvas.focus();
+    fitFullFrame();
+    (document.fullscreenElement === fullBox ? fullFrame : canvas).focus();
   });
   fitScreen();
 
-  // The browser's own full screen for the screen and its overlay; Esc leaves it (the
-  // buttons are hidden meanwhile).
+  // The browser's own full screen for the composed frame; Esc leaves it (the buttons
+  // are hidden meanwhile, the keys work on).
   function fullScreen() {
-    if (screenBox.requestFullscreen) {
-      screenBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
+    if (fullBox.requestFullscreen) {
+      fullBox.requestFullscreen().catch((error) => say('The browser refused full screen: ' + error.message));
     } else {
       say('This browser has no full screen for pages.');
     }
@@ -81,6 +117,13 @@
       problem: (value) => /^\+?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(value) &&
         Number.isFinite(Number(value)) && Number(value) >= 0.001 ? null :
         'tps (the pace, in ticks per second) must be a number of at least 0.001',
+    },
+    // A lesson, by its name in the presets' index: lessons.js starts the program with
+    // it (and says so when there is no lesson of that name).
+    preset: {
+      option: null,
+      problem: (value) => /^[A-Za-z0-9][A-Za-z0-9._-]*$/.test(value) ? null :
+        'preset must be the name of a lesson, such as circular-orbit',
     },
   };
 
@@ -106,7 +149,7 @@
       if (problem) {
         refused.push({ name, text: 'The address gives ' + name + '=' + values.map(shown).join(' and ' + name + '=') +
           ', but ' + problem + '.' });
-      } else {
+      } else if (setting.option) {
         args.push(setting.option, values[0]);
       }
     }
@@ -114,6 +157,27 @@
     // the page's script, never of its address.
     if (Array.isArray(window.vantorelTestArguments)) args.push(...window.vantorelTestArguments.map(String));
     return { args, refused, ignored };
+  }
+
+  // A file's delete button: the file goes from the page and from the browser's storage.
+  function deleteButton(name) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'delete';
+    button.textContent = 'Delete';
+    button.setAttribute('aria-label', 'Delete ' + name);
+    button.addEventListener('click', async () => {
+      if (!window.confirm('Delete ' + name + ' from this page?')) return;
+      try {
+        const problem = await Module.storedFolder.remove(name);
+        if (problem) throw new Error(problem);
+        say('Deleted ' + name + '.');
+      } catch (error) {
+        say('The browser did not delete ' + name + ': ' + error.message);
+      }
+      listFiles();
+    });
+    return button;
   }
 
   function listFiles() {
@@ -132,46 +196,55 @@
         setTimeout(() => URL.revokeObjectURL(link.href), 10000);
       });
       item.appendChild(link);
-      item.append(' (' + file.size + ' bytes)');
+      item.append(' (' + file.size + ' bytes) ');
+      item.appendChild(deleteButton(file.name));
       fileList.appendChild(item);
     }
   }
 
+  // The controls the page does itself: the browser's own full screen (the program's
+  // action only explains itself).
+  function pageControl(name) {
+    if (name !== 'full-screen') return false;
+    fullScreen();
+    return true;
+  }
+
   // The classroom controls beside the screen, one button each from the program's own
-  // table, with the key the page takes for it where there is one.
+  // table, with the keys the page takes for it; the help text and the key reference
+  // name the same keys.
   function showControls() {
     const web = Module.vantorel;
-    const keyOf = {};
-    for (const [key, name] of Object.entries(web.controlKeys)) keyOf[name] = key;
+    const table = web.table();
     const buttons = document.getElementById('buttons');
     const reference = document.getElementById('key-reference');
     const pressed = {};
-    for (const action of web.actions()) {
+    const said = [];
+    for (const action of table.controls) {
       const button = document.createElement('button');
       button.type = 'button';
       button.dataset.action = action.name;
       button.textContent = action.label;
-      if (keyOf[action.name]) {
-        const key = document.createElement('kbd');
-        key.textContent = keyOf[action.name];
-        button.appendChild(key);
-      }
+      const shortcut = (key) => key.replace(/^Alt\+(.)$/, (_, c) => 'Alt+' + c.toUpperCase());
+      button.setAttribute('aria-keyshortcuts', action.keys.map(shortcut).join(' '));
+      const key = document.createElement('kbd');
+      key.textContent = action.keyNames[0];
+      button.appendChild(key);
       button.addEventListener('click', () => {
-        // The browser's own full screen; the program's action only explains itself.
-        if (action.name === 'full-screen') fullScreen();
-        else web.action(action.name);
+        if (!pageControl(action.name)) web.action(action.name);
         canvas.focus();
       });
       buttons.appendChild(button);
-      if (action.name === 'pause' || action.name === 'status' || action.name === 'help' || action.name === 'mark') {
-        pressed[action.name] = button;
-      }
+      if (action.panel) pressed[action.name] = { button, bit: action.panel };
       const term = document.createElement('dt');
       term.textContent = action.label;
       const detail = document.createElement('dd');
-      detail.textContent = keyOf[action.name] ? 'key ' + keyOf[action.name] : 'button only';
+      detail.textContent = action.keyNames.join(' or ');
       reference.append(term, detail);
+      said.push(action.keyNames.join(' or ') + ' ' + action.label);
     }
+    document.getElementById('help-keys').textContent = 'The controls beside the screen also answer to keys: ' +
+      said.join(', ') + '.';
     controls.hidden = false;
     fitScreen();
 
@@ -185,9 +258,8 @@
       strip.hidden = text === '';
       if (strip.textContent !== text) strip.textContent = text;
       const panels = web.panels();
-      reference.hidden = (panels & 2) === 0;
-      const bits = { status: 1, help: 2, mark: 4, pause: 8 };
-      for (const [name, bit] of Object.entries(bits)) pressed[name].setAttribute('aria-pressed', String((panels & bit) !== 0));
+      reference.hidden = (panels & table.panels.help) === 0;
+      for (const { button, bit } of Object.values(pressed)) button.setAttribute('aria-pressed', String((panels & bit) !== 0));
     }, 250);
   }
 
@@ -236,6 +308,15 @@
     listFiles();
   }
 
+  // What the page's parts add to the program's arguments before it starts (a shared
+  // system from the address's fragment, a lesson from ?preset=): the first part that
+  // has something to say says it.
+  function startAdditions() {
+    const parts = window.vantorelStartParts || [];
+    return parts.reduce((chain, part) => chain.then((args) => args || part(Module)), Promise.resolve(null))
+      .then((args) => args || []);
+  }
+
   // Runs main with the arguments; resolves with its exit status once it returns,
   // however often it waited for the page in between.
   function runMain(args) {
@@ -266,23 +347,27 @@
     return;
   }
   if (start.ignored.length) {
-    say('An address sets only ' + Object.keys(addressSettings).join(' and ') + '; left out: ' +
+    const names = Object.keys(addressSettings);
+    say('An address sets only ' + names.slice(0, -1).join(', ') + ' and ' + names[names.length - 1] + '; left out: ' +
         start.ignored.map(shown).join(', ') + '.');
   }
 
   window.Module = {
     canvas: canvas,
     overlay: overlay,
+    fullFrame: fullFrame,
+    onFullFrameResized: fitFullFrame,
     print: (text) => console.log(text),
     printErr: (text) => { errors.push(text); console.warn(text); },
     onFilesChanged: listFiles,
+    onControl: pageControl,
     onFilesMessage: say,
     // The program has started: its controls can be shown.
     onAttach: showControls,
     onRuntimeInitialized: () => {
       listFiles();
       canvas.focus();
-      const run = runMain(start.args);
+      const run = startAdditions().then((extra) => runMain(start.args.concat(extra)));
       window.vantorelEnded = run;
       run.then(showEnd, (error) => {
         errors.push(String(error));
