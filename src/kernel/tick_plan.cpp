@@ -123,33 +123,47 @@ std::size_t TickPlan::waveEnd(std::size_t r0, std::size_t bound) const {
     return r;
 }
 
+// One wave: its runs' positions laid out and made, its passes computed, their results
+// stored by step, and the positions the next wave starts from kept.
 void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
                        const float*& baseY) {
-    const BodyTable& b = model.bodies;
-    const std::size_t bound = walkBound(model);
-    const std::size_t length = b.length();
+    const Wave wave{r0, r1, walkBound(model), baseX, baseY};
+    const bool anyMade = placeRuns(wave) > 0;
+    gatherTasks(model.bodies, wave, last);
+    computeWave(model, wave, anyMade);
+    for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
+    if (r1 < runs_.size()) carryPositions(model, wave, baseX, baseY);
+}
 
-    // Positions of each run: its own arrays for an axis its shifts move, else the
-    // arrays of the run before.
+// Positions of each run: its own arrays for an axis its shifts move, else the arrays
+// of the run before. Returns the floats the wave makes.
+std::size_t TickPlan::placeRuns(const Wave& wave) {
     std::size_t floats = 0;
-    for (std::size_t r = r0; r < r1; ++r) floats += (runs_[r].movesX ? bound : 0) + (runs_[r].movesY ? bound : 0);
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        floats += (runs_[r].movesX ? wave.bound : 0) + (runs_[r].movesY ? wave.bound : 0);
+    }
     if (arrays_.size() < floats) arrays_.resize(floats);
     float* next = arrays_.data();
-    const float* prevX = baseX;
-    const float* prevY = baseY;
-    for (std::size_t r = r0; r < r1; ++r) {
+    const float* prevX = wave.fromX;
+    const float* prevY = wave.fromY;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         Run& run = runs_[r];
         run.ownX = run.ownY = nullptr;
-        if (run.movesX) run.ownX = next, next += bound;
-        if (run.movesY) run.ownY = next, next += bound;
+        if (run.movesX) run.ownX = next, next += wave.bound;
+        if (run.movesY) run.ownY = next, next += wave.bound;
         run.positions = PassPositions{run.ownX ? run.ownX : prevX, run.ownY ? run.ownY : prevY};
         prevX = run.positions.x;
         prevY = run.positions.y;
     }
+    return floats;
+}
 
+// One pass for every step of the wave's runs whose body the table holds, in step order.
+void TickPlan::gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last) {
+    const std::size_t length = b.length();
     tasks_.clear();
     taskStep_.clear();
-    for (std::size_t r = r0; r < r1; ++r) {
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].firstStep : last + 1;
         for (std::size_t step = runs_[r].firstStep; step < end; ++step) {
             if (step > length) continue;  // no step for a body the table does not hold
@@ -158,33 +172,35 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
         }
     }
     taskResults_.resize(tasks_.size());
+}
 
-    const PassSystem system{b.mass.data(), bound,
+// The positions of bodies [begin, end) for every run of the wave, run after run, each
+// shift a pass over the bodies (the order of one body's sums is that of the shifts, as
+// in the view check).
+void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end) const {
+    const float* fromRunX = wave.fromX;
+    const float* fromRunY = wave.fromY;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        const Run& run = runs_[r];
+        bool firstX = true, firstY = true;
+        for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
+            const bool alongX = shiftList_[s].axis == Axis::x;
+            float* out = alongX ? run.ownX : run.ownY;
+            const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
+            (alongX ? firstX : firstY) = false;
+            const float amount = shiftList_[s].amount;
+            for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
+        }
+        fromRunX = run.positions.x;
+        fromRunY = run.positions.y;
+    }
+}
+
+// The wave's positions, then its passes, on the calling thread or on the team.
+void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
+    const PassSystem system{model.bodies.mass.data(), wave.bound,
                             kernel::Constants::of(model.state.PI, model.state.G, model.state.scale)};
     const SimdPath path = activePath();
-    const float* const fromX = baseX;
-    const float* const fromY = baseY;
-    // The positions of bodies [begin, end) for every run of the wave, run after run,
-    // each shift a pass over the bodies (the order of one body's sums is that of the
-    // shifts, as in the view check).
-    auto make = [&](std::size_t begin, std::size_t end) {
-        const float* fromRunX = fromX;
-        const float* fromRunY = fromY;
-        for (std::size_t r = r0; r < r1; ++r) {
-            const Run& run = runs_[r];
-            bool firstX = true, firstY = true;
-            for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
-                const bool alongX = shiftList_[s].axis == Axis::x;
-                float* out = alongX ? run.ownX : run.ownY;
-                const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
-                (alongX ? firstX : firstY) = false;
-                const float amount = shiftList_[s].amount;
-                for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
-            }
-            fromRunX = run.positions.x;
-            fromRunY = run.positions.y;
-        }
-    };
     const std::size_t perChunk = tasksPerChunk(path);
     const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
     auto pass = [&](std::size_t chunk) {
@@ -192,38 +208,35 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
         const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
     };
-    const bool anyMade = floats > 0;
 
-    if (threadsFor(tasks_.size() * bound) <= 1) {
-        if (anyMade) make(0, bound);
+    if (threadsFor(tasks_.size() * wave.bound) <= 1) {
+        if (anyMade) makePositions(wave, 0, wave.bound);
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
-    } else {
-        WorkTeam& team = this->team();
-        if (anyMade) {
-            const std::size_t blocks = (bound + bodiesPerBlock - 1) / bodiesPerBlock;
-            team.run(blocks, [&](std::size_t block) {
-                make(block * bodiesPerBlock, std::min(bound, (block + 1) * bodiesPerBlock));
-            });
-        }
-        team.run(chunks, pass);
+        return;
     }
-
-    for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
-
-    // The next wave starts from this one's last positions, moved out of the arrays it
-    // will make its own in (its runs may go on sharing them).
-    if (r1 < runs_.size()) {
-        auto carry = [bound](const float* from, std::vector<float>& into) {
-            if (into.data() == from) return from;
-            into.assign(from, from + bound);
-            return static_cast<const float*>(into.data());
-        };
-        const float* x = runs_[r1 - 1].positions.x;
-        const float* y = runs_[r1 - 1].positions.y;
-        const bool xMade = x != model.bodies.x.data(), yMade = y != model.bodies.y.data();
-        baseX = xMade ? carry(x, carryX_) : x;
-        baseY = yMade ? carry(y, carryY_) : y;
+    WorkTeam& team = this->team();
+    if (anyMade) {
+        const std::size_t blocks = (wave.bound + bodiesPerBlock - 1) / bodiesPerBlock;
+        team.run(blocks, [&](std::size_t block) {
+            makePositions(wave, block * bodiesPerBlock, std::min(wave.bound, (block + 1) * bodiesPerBlock));
+        });
     }
+    team.run(chunks, pass);
+}
+
+// The next wave starts from this one's last positions, moved out of the arrays it will
+// make its own in (its runs may go on sharing them).
+void TickPlan::carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY) {
+    auto carry = [&wave](const float* from, std::vector<float>& into) {
+        if (into.data() == from) return from;
+        into.assign(from, from + wave.bound);
+        return static_cast<const float*>(into.data());
+    };
+    const float* x = runs_[wave.r1 - 1].positions.x;
+    const float* y = runs_[wave.r1 - 1].positions.y;
+    const bool xMade = x != model.bodies.x.data(), yMade = y != model.bodies.y.data();
+    baseX = xMade ? carry(x, carryX_) : x;
+    baseY = yMade ? carry(y, carryY_) : y;
 }
 
 }  // namespace vantorel

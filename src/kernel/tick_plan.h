@@ -79,9 +79,22 @@ private:
         float* ownY = nullptr;  // run shares the positions of the run before
     };
 
+    // Runs [r0, r1) of the plan, bodies 1..bound, starting from the positions fromX, fromY.
+    struct Wave {
+        std::size_t r0, r1;
+        std::size_t bound;
+        const float* fromX;
+        const float* fromY;
+    };
+
     void schedule(const Model& model, std::size_t first, std::size_t last);
     void runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
                  const float*& baseY);
+    std::size_t placeRuns(const Wave& wave);
+    void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
+    void makePositions(const Wave& wave, std::size_t begin, std::size_t end) const;
+    void computeWave(const Model& model, const Wave& wave, bool anyMade);
+    void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
     WorkTeam& team();
