@@ -61,6 +61,7 @@ unsigned TickPlan::threadsFor(std::size_t pairs) const {
 
 void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {
     first_ = first;
+    heldLength_ = model.bodies.length();
     const std::size_t steps = last >= first ? last - first + 1 : 0;
     shifts_.assign(steps, 0);
     results_.assign(steps, PassResult{});

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "platform/check.h"
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 
@@ -54,14 +55,21 @@ public:
     // makes, and the new speed and heading of each stepped body.
     void prepare(const Model& model, std::size_t first, std::size_t last);
 
-    int shifts(std::size_t step) const { return shifts_[step - first_]; }
+    // Only for the steps prepared.
+    int shifts(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < shifts_.size());
+        return shifts_[step - first_];
+    }
 
     // The velocity target of every body of the walk, from the system as it stands.
     void prepareTargets(const Model& model);
     float targetX(std::size_t body) const { return targetX_[body - 1]; }
     float targetY(std::size_t body) const { return targetY_[body - 1]; }
-    // Only for steps of a body the table holds.
-    const PassResult& result(std::size_t step) const { return results_[step - first_]; }
+    // Only for the steps prepared of a body the table held.
+    const PassResult& result(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < results_.size() && step <= heldLength_);
+        return results_[step - first_];
+    }
 
 private:
     struct Shift {
@@ -104,6 +112,7 @@ private:
     std::size_t pairsPerThread_;
     std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
     std::size_t first_ = 1;
+    std::size_t heldLength_ = 0;  // the table's length when prepared
     std::vector<int> shifts_;
     std::vector<PassResult> results_;
     std::vector<Shift> shiftList_;

@@ -1,5 +1,7 @@
 #include "kernel/work_team.h"
 
+#include "platform/check.h"
+
 #ifdef _OPENMP
 #include <omp.h>
 #endif
@@ -47,6 +49,7 @@ WorkTeam::~WorkTeam() {
 }
 
 void WorkTeam::run(std::size_t count, const std::function<void(std::size_t)>& job) {
+    VANTOREL_CHECK(count <= maxItems);
     if (helpers_ == 0 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) job(i);
         return;

@@ -32,7 +32,7 @@ public:
     unsigned helpers() const { return helpers_; }
 
     // job(i) for every i in [0, count), on this thread and the team's; returns when all
-    // are done. Items must not throw; count is at most maxItems.
+    // are done. Items must not throw; count is at most maxItems (checked).
     void run(std::size_t count, const std::function<void(std::size_t)>& job);
 
 private:
