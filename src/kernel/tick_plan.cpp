@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#ifdef _OPENMP
-#include <omp.h>
+#if defined(__linux__)
+#include <sched.h>
 #endif
 
 #include "kernel/kernel.h"
@@ -26,8 +26,12 @@ constexpr std::size_t bodiesPerBlock = 2048;
 unsigned availableCores() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     const int cores = 1;  // the page's one thread
-#elif defined(_OPENMP)
-    const int cores = omp_get_num_procs();
+#elif defined(__linux__)
+    // The cores of the process's affinity mask (taskset, a container's cpuset), which
+    // may be fewer than the machine's.
+    cpu_set_t mask;
+    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask)
+                                                                    : static_cast<int>(std::thread::hardware_concurrency());
 #else
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
 #endif
