@@ -50,6 +50,11 @@ public:
     unsigned threads() const { return threads_; }
     void setThreads(unsigned threads);
 
+    // The team of threads() - 1 helpers the waves run on, made on first use. Other
+    // work of the plan's thread may share it between ticks, never during one; it lasts
+    // until setThreads changes the count.
+    WorkTeam& team();
+
     // Plans body steps first..last (1-based) of a tick from the system as it stands
     // before step `first`, as if no key came: how many shifts each step's view check
     // makes, and the new speed and heading of each stepped body.
@@ -105,7 +110,6 @@ private:
     void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
-    WorkTeam& team();
 
     unsigned threads_ = 0;
     std::size_t waveFloats_;
