@@ -45,13 +45,15 @@ Model ringSystem(std::size_t n) {
     return model;
 }
 
+// As the interactive loop's hooks draw.
 struct DrawingHooks {
-    Framebuffer& screen;
+    Framebuffer& frame;
     Model& model;
     Platform* platform;
 
-    void clearScreen() { screen.clear(); }
-    void circle(float x, float y, float radius, float colour) { screen.circle(x, y, radius, paletteIndex(colour)); }
+    void clearScreen() { frame.clear(); }
+    void circle(float x, float y, float radius, float colour) { frame.circle(x, y, radius, paletteIndex(colour)); }
+    Framebuffer& screen() { return frame; }
     void fieldLine(std::size_t, std::size_t) {}
     bool poll() {
         if (platform) benchmark::DoNotOptimize(platform->pollKey());

@@ -6,14 +6,27 @@
 //   void fieldLine(std::size_t from, std::size_t to);   // body numbers
 //   PollResult poll();   // after a body's gravity step (below); hooks that open no menu
 //                        // may answer bool: true when the tick is abandoned
+// Hooks whose circle(x, y, radius, colour) is screen().circle(x, y, radius,
+// paletteIndex(colour)) and nothing else may also give that framebuffer:
+//   Framebuffer& screen();
+// The planned tick then draws the circles of its end there itself, side by side in
+// bands of rows on its threads, with the same pixels and version (TickPlan::drawCircles).
 
+#include <concepts>
 #include <cstddef>
+#include <vector>
 
 #include "model/model.h"
+#include "platform/framebuffer.h"
 #include "kernel/kernel.h"
 #include "kernel/tick_plan.h"
 
 namespace vantorel {
+
+template <class Hooks>
+concept DrawsOnAFramebuffer = requires(Hooks& hooks) {
+    { hooks.screen() } -> std::same_as<Framebuffer&>;
+};
 
 // Hooks for ticks without a screen or keys (the batch mode, tests).
 struct NoScreenHooks {
@@ -121,20 +134,41 @@ void endTick(Model& model, Hooks& hooks) {
     bodyPass(model, hooks);
 }
 
+// Keeps the circles of the drawing passes for drawing at once.
+struct CircleList {
+    std::vector<CircleDraw>& draws;
+    void circle(float x, float y, float radius, float colour) {
+        draws.push_back(CircleDraw{x, y, radius, paletteIndex(colour)});
+    }
+};
+
 // The same with every body's target worked out at once before each pass that needs
-// them (the first body pass and the trail pass see the same ones).
+// them (the first body pass and the trail pass see the same ones). Hooks that draw on a
+// framebuffer get the passes' circles all at once at the end: no hook runs between
+// them, so nothing can tell.
 template <class Hooks>
 void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
     auto planned = [&](std::size_t k) {
         model.state.targetX = plan.targetX(k);
         model.state.targetY = plan.targetY(k);
     };
-    plan.prepareTargets(model);
-    bodyPass(model, hooks, planned);
-    trailPass(model, hooks, planned);
-    model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
-    plan.prepareTargets(model);
-    bodyPass(model, hooks, planned);
+    auto passes = [&](auto& drawing) {
+        plan.prepareTargets(model);
+        bodyPass(model, drawing, planned);
+        trailPass(model, drawing, planned);
+        model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
+        plan.prepareTargets(model);
+        bodyPass(model, drawing, planned);
+    };
+    if constexpr (DrawsOnAFramebuffer<Hooks>) {
+        std::vector<CircleDraw>& draws = plan.circleList();
+        draws.clear();
+        CircleList list{draws};
+        passes(list);
+        plan.drawCircles(hooks.screen(), draws);
+    } else {
+        passes(hooks);
+    }
 }
 
 }  // namespace detail
@@ -160,7 +194,8 @@ bool runTickSequential(Model& model, Hooks& hooks) {
 // what it does above, taking its body's new speed and heading from the plan. After
 // any change a poll reports, the rest of the tick is planned again from the state as
 // it then is. No thread works while a hook runs (the plan is done before the first
-// body step it covers), so a menu, a restart or any exception leaves no work behind.
+// body step it covers, the end's circles are drawn after the last hook), so a menu, a
+// restart or any exception leaves no work behind.
 template <class Hooks>
 bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     const std::size_t limit = tickLimit(model);

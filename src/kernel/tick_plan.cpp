@@ -38,8 +38,11 @@ unsigned availableCores() {
     return cores > 0 ? static_cast<unsigned>(cores) : 1u;
 }
 
-TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread)
-    : waveFloats_(waveFloats), pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread) {
+TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread,
+                   std::size_t circlesPerThread)
+    : waveFloats_(waveFloats),
+      pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread),
+      circlesPerThread_(circlesPerThread == 0 ? 1 : circlesPerThread) {
     setThreads(threads);
 }
 
@@ -61,6 +64,17 @@ WorkTeam& TickPlan::team() {
 unsigned TickPlan::threadsFor(std::size_t pairs) const {
     const std::size_t useful = pairs / pairsPerThread_;
     return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, threads_));
+}
+
+void TickPlan::drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws) {
+    const std::size_t bands = std::clamp<std::size_t>(draws.size() / circlesPerThread_, 1, threads_);
+    if (bands <= 1) {
+        for (const CircleDraw& d : draws) screen.circle(d.x, d.y, d.radius, d.colour);
+        return;
+    }
+    WorkTeam& team = this->team();
+    screen.circles(draws.data(), draws.size(), bands,
+                   [&team](std::size_t count, const std::function<void(std::size_t)>& job) { team.run(count, job); });
 }
 
 void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {

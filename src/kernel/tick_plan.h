@@ -19,6 +19,7 @@
 
 #include "model/model.h"
 #include "platform/check.h"
+#include "platform/framebuffer.h"
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 
@@ -36,13 +37,16 @@ public:
     // Below this many pairs for each thread, another thread costs more than it gains
     // (measured with BM_TickHeadless at small N, one thread against all).
     static constexpr std::size_t defaultPairsPerThread = 300;
+    // The same for the circles of a tick's end, drawn in bands of rows.
+    static constexpr std::size_t defaultCirclesPerThread = 64;
 
     // `threads` 0 takes every core; 1 computes everything on the calling thread. A wave
-    // uses as many threads as it has `pairsPerThread` pairs. The runs of a plan are made
-    // and computed in waves of at most `waveFloats` floats of positions (at least one
-    // run a wave).
+    // uses as many threads as it has `pairsPerThread` pairs, the drawing as many as it
+    // has `circlesPerThread` circles. The runs of a plan are made and computed in waves
+    // of at most `waveFloats` floats of positions (at least one run a wave).
     explicit TickPlan(unsigned threads = 0, std::size_t waveFloats = defaultWaveFloats,
-                      std::size_t pairsPerThread = defaultPairsPerThread);
+                      std::size_t pairsPerThread = defaultPairsPerThread,
+                      std::size_t circlesPerThread = defaultCirclesPerThread);
     ~TickPlan();
     TickPlan(TickPlan&&) noexcept;
     TickPlan& operator=(TickPlan&&) noexcept;
@@ -75,6 +79,13 @@ public:
         VANTOREL_CHECK(step >= first_ && step - first_ < results_.size() && step <= heldLength_);
         return results_[step - first_];
     }
+
+    // A list for the circles of a tick's end, kept from tick to tick.
+    std::vector<CircleDraw>& circleList() { return circles_; }
+    // Draws `draws` in order into `screen` with the same pixels and version as
+    // screen.circle one by one, in bands of rows side by side on the team when there
+    // are enough of them (Framebuffer::circles).
+    void drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws);
 
 private:
     struct Shift {
@@ -114,6 +125,7 @@ private:
     unsigned threads_ = 0;
     std::size_t waveFloats_;
     std::size_t pairsPerThread_;
+    std::size_t circlesPerThread_;
     std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
     std::size_t first_ = 1;
     std::size_t heldLength_ = 0;  // the table's length when prepared
@@ -127,6 +139,7 @@ private:
     std::vector<float> targetX_, targetY_;
     std::vector<float> arrays_;          // the made positions of one wave of runs
     std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
+    std::vector<CircleDraw> circles_;
 };
 
 }  // namespace vantorel
