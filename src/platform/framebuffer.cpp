@@ -43,6 +43,9 @@ constexpr double marginHiX = maxX + clipMargin;
 constexpr double marginHiY = maxY + clipMargin;
 // Circles are computed with 64-bit squares of the radius.
 constexpr double maxCircleRadius = 1073741824.0;  // 2^30
+// A circle this small is walked whole rather than cut to the screen and the rows
+// drawn: finding the cuts costs more than the steps they save.
+constexpr long long smallRadius = 32;
 
 i64 ceilDiv(i64 a, i64 b) {  // b > 0
     i64 q = a / b;
@@ -188,6 +191,31 @@ i64 octantHeight(i64 r, i64 x) {
     return y;
 }
 
+// The midpoint circle of radius r about the origin: plot(dx, dy) for the eight images
+// of each point of one octant.
+template <class Plot>
+void midpointOctant(i64 r, Plot plot) {
+    for (i64 x = 0, y = r, d = 1 - r; x <= y; ++x) {
+        plot(x, y), plot(-x, y), plot(x, -y), plot(-x, -y);
+        plot(y, x), plot(-y, x), plot(y, -x), plot(-y, -x);
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+    }
+}
+
+// Whether the circle certainly draws nothing in rows rowLo..rowHi, told at the cost of
+// two sums, which is what most circles cost a band. Rounding moves the centre and the
+// radius by half a pixel each at most, and the sums in double of floats that can reach
+// the screen are exact to far less than the margin. (NaN is not told, and refused later.)
+inline bool missesRows(const CircleDraw& d, i64 rowLo, i64 rowHi) {
+    const double row = d.y, reach = d.radius;
+    return row + reach + 2 < static_cast<double>(rowLo) || row - reach - 2 > static_cast<double>(rowHi);
+}
+
 // The first x in lo..hi whose octant height is at most `height` (the height never
 // grows with x); hi + 1 when there is none.
 i64 firstAtMost(i64 r, i64 lo, i64 hi, i64 height) {
@@ -264,21 +292,22 @@ void Framebuffer::circles(const CircleDraw* draws, std::size_t count, std::size_
         return;
     }
     // changed[band * count + k]: draw k changed a pixel of that band.
-    std::vector<std::uint8_t> changed(bands * count, 0);
+    std::vector<std::uint8_t> changed(bands * count);
     forEach(bands, [&](std::size_t band) {
         const i64 top = static_cast<i64>(band * screenHeight / bands);
         const i64 bottom = static_cast<i64>((band + 1) * screenHeight / bands) - 1;
         std::uint8_t* mine = changed.data() + band * count;
-        for (std::size_t k = 0; k < count; ++k) mine[k] = circleRows(draws[k], top, bottom) ? 1 : 0;
-    });
-    for (std::size_t k = 0; k < count; ++k) {
-        for (std::size_t band = 0; band < bands; ++band) {
-            if (changed[band * count + k]) {
-                ++version_;
-                break;
-            }
+        for (std::size_t k = 0; k < count; ++k) {
+            const CircleDraw& d = draws[k];
+            mine[k] = !missesRows(d, top, bottom) && circleRows(d, top, bottom);
         }
+    });
+    std::uint8_t* any = changed.data();
+    for (std::size_t band = 1; band < bands; ++band) {
+        const std::uint8_t* mine = changed.data() + band * count;
+        for (std::size_t k = 0; k < count; ++k) any[k] |= mine[k];
     }
+    for (std::size_t k = 0; k < count; ++k) version_ += any[k];
 }
 
 bool Framebuffer::circleRows(const CircleDraw& draw, long long rowLo, long long rowHi) {
@@ -304,6 +333,24 @@ bool Framebuffer::circleRows(const CircleDraw& draw, long long rowLo, long long 
     Plotter put{pixels_.data(), static_cast<std::uint8_t>(draw.colour), rowLo, rowHi};
     if (r == 0) {
         put(cx, cy);
+        return put.changed;
+    }
+    // Small circles and circles wholly inside the rows drawn (most of them): the
+    // textbook midpoint loop over the whole octant, the same steps as the walk below,
+    // clipped only where the circle reaches out of those rows.
+    if (cx - r >= 0 && cx + r <= maxX && cy - r >= rowLo && cy + r <= rowHi) {
+        std::uint8_t* const centre = pixels_.data() + cy * screenWidth + cx;
+        const std::uint8_t c = put.colour;
+        bool changed = false;
+        midpointOctant(r, [&](i64 dx, i64 dy) {
+            std::uint8_t& p = centre[dy * screenWidth + dx];
+            changed |= p != c;
+            p = c;
+        });
+        return changed;
+    }
+    if (r <= smallRadius) {
+        midpointOctant(r, [&](i64 dx, i64 dy) { put(cx + dx, cy + dy); });
         return put.changed;
     }
 
