@@ -390,6 +390,13 @@ TEST(Circle, ClippedAndHugeCirclesDrawExactlyTheVisiblePartOfTheFullOutline) {
         all.push_back({320, 240, r});
         all.push_back({635, 3, r});
     }
+    // Small circles across each edge, from just inside to just outside.
+    for (int r = 1; r <= 40; ++r) {
+        for (int off = -2; off <= 2; ++off) {
+            all.push_back({off, 240, r}), all.push_back({screenWidth - 1 + off, 100, r});
+            all.push_back({200, off, r}), all.push_back({500, screenHeight - 1 + off, r});
+        }
+    }
     for (const Case& c : all) {
         Framebuffer drawn, expected;
         drawn.circle(static_cast<float>(c.cx), static_cast<float>(c.cy), static_cast<float>(c.r), 1);
