@@ -20,6 +20,8 @@ namespace {
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
 // Bodies whose positions a thread makes at a time.
 constexpr std::size_t bodiesPerBlock = 2048;
+// Bodies whose velocity targets a thread works out at a time.
+constexpr std::size_t bodiesPerTargetBlock = 128;
 
 }  // namespace
 
@@ -100,8 +102,22 @@ void TickPlan::prepareTargets(const Model& model) {
     targetX_.resize(n);
     targetY_.resize(n);
     const BodyTable& b = model.bodies;
-    const TargetJob job{b.x.data(), b.y.data(), b.speed.data(), b.heading.data(), targetX_.data(), targetY_.data()};
-    computeTargets(kernel::Constants::of(model.state.PI, model.state.G, model.state.scale), job, n);
+    const kernel::Constants constants = kernel::Constants::of(model.state.PI, model.state.G, model.state.scale);
+    // Bodies [begin, end): each body's target hangs on its own fields alone.
+    auto targets = [&](std::size_t begin, std::size_t end) {
+        const TargetJob job{b.x.data() + begin,       b.y.data() + begin,       b.speed.data() + begin,
+                            b.heading.data() + begin, targetX_.data() + begin, targetY_.data() + begin};
+        computeTargets(constants, job, end - begin);
+    };
+    const std::size_t blocks = (n + bodiesPerTargetBlock - 1) / bodiesPerTargetBlock;
+    // On the team when the tick's passes take it too.
+    if (blocks <= 1 || threadsFor(n * n) <= 1) {
+        targets(0, n);
+        return;
+    }
+    team().run(blocks, [&](std::size_t block) {
+        targets(block * bodiesPerTargetBlock, std::min(n, (block + 1) * bodiesPerTargetBlock));
+    });
 }
 
 // The shifts of every step, as followCheck will make them, and the runs between them.
