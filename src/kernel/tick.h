@@ -108,14 +108,15 @@ namespace detail {
 inline PollResult pollOutcome(bool newTick) { return newTick ? PollResult::newTick : PollResult::nothing; }
 inline PollResult pollOutcome(PollResult r) { return r; }
 
-// One body's share of a tick: the velocity target, the view check with its screen
-// clears, the gravity pass (`pass` bends body i and says whether the field line is
-// due), the field line and the key poll. The same for the tick that computes each pass
-// here and for the one that takes passes worked out ahead.
-template <class Hooks, class Pass>
-PollResult bodyStep(Model& model, Hooks& hooks, std::size_t i, Pass&& pass) {
+// One body's share of a tick: the velocity target (`target` leaves body i's in
+// targetX, targetY), the view check with its screen clears, the gravity pass (`pass`
+// bends body i and says whether the field line is due), the field line and the key
+// poll. The same for the tick that computes each pass here and for the one that takes
+// passes worked out ahead.
+template <class Hooks, class Target, class Pass>
+PollResult bodyStep(Model& model, Hooks& hooks, std::size_t i, Target&& target, Pass&& pass) {
     if (i > model.bodies.length()) return PollResult::nothing;  // the table shrank under this tick
-    velocityTarget(model, i);
+    target(i);
     const int shifts = followCheck(model);
     for (int k = shifts; k > 0; --k) hooks.clearScreen();
     if (pass(i, shifts)) {
@@ -182,7 +183,9 @@ bool runTickSequential(Model& model, Hooks& hooks) {
     // Without bodies there is no body step, but the keyboard is still read.
     if (limit == 0 && detail::pollOutcome(hooks.poll()) == PollResult::newTick) return false;
     for (std::size_t i = 1; i <= limit; ++i) {
-        const PollResult r = detail::bodyStep(model, hooks, i, [&](std::size_t k, int) { return gravityStep(model, k); });
+        const PollResult r = detail::bodyStep(
+            model, hooks, i, [&](std::size_t k) { velocityTarget(model, k); },
+            [&](std::size_t k, int) { return gravityStep(model, k); });
         if (r == PollResult::newTick) return false;
     }
     detail::endTick(model, hooks);
@@ -205,6 +208,10 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
         plan.prepare(model, first, limit);
         bool planned = true;
         std::size_t i = first;
+        // The target worked out with the passes, while the body is as the plan saw it.
+        auto target = [&](std::size_t k) {
+            if (!plan.stepTarget(model, k, model.state.targetX, model.state.targetY)) velocityTarget(model, k);
+        };
         for (; i <= limit; ++i) {
             auto commit = [&](std::size_t k, int shifts) {
                 // The view check shifts exactly as planned, since the plan and the check
@@ -219,7 +226,7 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
                 model.bodies.heading[k - 1] = r.heading;
                 return fieldLineDue(model, k);
             };
-            const PollResult r = detail::bodyStep(model, hooks, i, commit);
+            const PollResult r = detail::bodyStep(model, hooks, i, target, commit);
             if (r == PollResult::newTick) return false;
             if (r == PollResult::stateChanged || !planned) break;
         }

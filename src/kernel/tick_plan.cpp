@@ -1,6 +1,8 @@
 #include "kernel/tick_plan.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <thread>
 
 #if defined(__linux__)
@@ -85,6 +87,7 @@ void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) 
     const std::size_t steps = last >= first ? last - first + 1 : 0;
     shifts_.assign(steps, 0);
     results_.assign(steps, PassResult{});
+    stepTargets_.assign(steps, StepTarget{});
     if (steps == 0) return;
     schedule(model, first, last);
     const std::size_t bound = walkBound(model);
@@ -164,6 +167,7 @@ void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::
                        const float*& baseY) {
     const Wave wave{r0, r1, walkBound(model), baseX, baseY};
     const bool anyMade = placeRuns(wave) > 0;
+    waveStart_ = PassPositions{baseX, baseY};
     gatherTasks(model.bodies, wave, last);
     computeWave(model, wave, anyMade);
     for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
@@ -193,20 +197,60 @@ std::size_t TickPlan::placeRuns(const Wave& wave) {
     return floats;
 }
 
-// One pass for every step of the wave's runs whose body the table holds, in step order.
+// One pass for every step of the wave's runs whose body the table holds, in step order,
+// with the positions the step finds before its view check: a run's first step finds
+// those of the run before, the others those of their own run.
 void TickPlan::gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last) {
     const std::size_t length = b.length();
     tasks_.clear();
     taskStep_.clear();
+    taskBefore_.clear();
     for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].firstStep : last + 1;
+        const PassPositions* before = r == wave.r0 ? &waveStart_ : &runs_[r - 1].positions;
         for (std::size_t step = runs_[r].firstStep; step < end; ++step) {
             if (step > length) continue;  // no step for a body the table does not hold
             tasks_.push_back(PassTask{step, &runs_[r].positions, b.speed[step - 1], b.heading[step - 1]});
             taskStep_.push_back(step);
+            taskBefore_.push_back(step == runs_[r].firstStep ? before : &runs_[r].positions);
         }
     }
     taskResults_.resize(tasks_.size());
+}
+
+// The velocity targets of tasks [at, at + count), at most a chunk, from their bodies as
+// their steps find them (a body beyond the walk is never shifted: the table's own).
+void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound,
+                              std::size_t at, std::size_t count, SimdPath path) {
+    float x[tasksPerChunk], y[tasksPerChunk], speed[tasksPerChunk], heading[tasksPerChunk];
+    float tx[tasksPerChunk], ty[tasksPerChunk];
+    for (std::size_t l = 0; l < count; ++l) {
+        const PassTask& task = tasks_[at + l];
+        const std::size_t e = task.body - 1;
+        const bool shifted = task.body <= bound;
+        x[l] = shifted ? taskBefore_[at + l]->x[e] : b.x[e];
+        y[l] = shifted ? taskBefore_[at + l]->y[e] : b.y[e];
+        speed[l] = task.speed;
+        heading[l] = task.heading;
+    }
+    computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, count, path);
+    for (std::size_t l = 0; l < count; ++l) {
+        stepTargets_[taskStep_[at + l] - first_] = StepTarget{x[l], y[l], speed[l], heading[l], tx[l], ty[l]};
+    }
+}
+
+bool TickPlan::stepTarget(const Model& model, std::size_t step, float& targetX, float& targetY) const {
+    VANTOREL_CHECK(step >= first_ && step - first_ < stepTargets_.size() && step <= heldLength_);
+    const StepTarget& t = stepTargets_[step - first_];
+    const BodyTable& b = model.bodies;
+    const std::size_t e = step - 1;
+    auto same = [](float a, float c) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(c); };
+    if (!same(t.x, b.x[e]) || !same(t.y, b.y[e]) || !same(t.speed, b.speed[e]) || !same(t.heading, b.heading[e])) {
+        return false;
+    }
+    targetX = t.targetX;
+    targetY = t.targetY;
+    return true;
 }
 
 // The positions of bodies [begin, end) for every run of the wave, run after run, each
@@ -242,6 +286,7 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
         const std::size_t at = chunk * perChunk;
         const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
+        targetsOfTasks(model.bodies, system.constants, wave.bound, at, count, path);
     };
 
     if (threadsFor(tasks_.size() * wave.bound) <= 1) {

@@ -80,6 +80,13 @@ public:
         return results_[step - first_];
     }
 
+    // The velocity target of step `step`'s body, worked out with the passes from the
+    // body's position, speed and heading as the plan saw them at the step, before its
+    // view check. False, with nothing written, when the body's fields are no longer
+    // those (the step then works it out itself). Only for the steps prepared of a body
+    // the table held.
+    bool stepTarget(const Model& model, std::size_t step, float& targetX, float& targetY) const;
+
     // A list for the circles of a tick's end, kept from tick to tick.
     std::vector<CircleDraw>& circleList() { return circles_; }
     // Draws `draws` in order into `screen` with the same pixels and version as
@@ -103,6 +110,11 @@ private:
         float* ownY = nullptr;  // run shares the positions of the run before
     };
 
+    // What a step's velocity target was worked out from, and the target.
+    struct StepTarget {
+        float x = 0, y = 0, speed = 0, heading = 0;
+        float targetX = 0, targetY = 0;
+    };
     // Runs [r0, r1) of the plan, bodies 1..bound, starting from the positions fromX, fromY.
     struct Wave {
         std::size_t r0, r1;
@@ -118,6 +130,8 @@ private:
     void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
     void makePositions(const Wave& wave, std::size_t begin, std::size_t end) const;
     void computeWave(const Model& model, const Wave& wave, bool anyMade);
+    void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
+                        std::size_t count, SimdPath path);
     void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
@@ -131,10 +145,13 @@ private:
     std::size_t heldLength_ = 0;  // the table's length when prepared
     std::vector<int> shifts_;
     std::vector<PassResult> results_;
+    std::vector<StepTarget> stepTargets_;
     std::vector<Shift> shiftList_;
     std::vector<Run> runs_;
     std::vector<PassTask> tasks_;
     std::vector<std::size_t> taskStep_;
+    std::vector<const PassPositions*> taskBefore_;  // the positions each task's step finds
+    PassPositions waveStart_;                       // those the wave's first run starts from
     std::vector<PassResult> taskResults_;
     std::vector<float> targetX_, targetY_;
     std::vector<float> arrays_;          // the made positions of one wave of runs

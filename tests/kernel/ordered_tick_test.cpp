@@ -67,7 +67,8 @@ struct RecordingHooks {
     }
     PollResult poll() {
         ++polls;
-        log.push_back("poll");
+        // The velocity target the body step left, as a menu opened here would see it.
+        log.push_back("poll, target " + bits(model.state.targetX) + " " + bits(model.state.targetY));
         if (menu && polls == at) return menu(model);
         return PollResult::nothing;
     }
