@@ -1,8 +1,7 @@
 #include "kernel/tick_plan.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
@@ -244,7 +243,8 @@ bool TickPlan::stepTarget(const Model& model, std::size_t step, float& targetX, 
     const StepTarget& t = stepTargets_[step - first_];
     const BodyTable& b = model.bodies;
     const std::size_t e = step - 1;
-    auto same = [](float a, float c) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(c); };
+    // Bit for bit (the browser's library has no std::bit_cast).
+    auto same = [](float a, float c) { return std::memcmp(&a, &c, sizeof a) == 0; };
     if (!same(t.x, b.x[e]) || !same(t.y, b.y[e]) || !same(t.speed, b.speed[e]) || !same(t.heading, b.heading[e])) {
         return false;
     }
