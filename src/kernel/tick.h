@@ -135,18 +135,28 @@ void endTick(Model& model, Hooks& hooks) {
     bodyPass(model, hooks);
 }
 
-// Keeps the circles of the drawing passes for drawing at once.
+// Keeps the circles of the drawing passes and draws them many at a time on the plan's
+// threads (a batch, so that a system of millions of bodies needs no list of millions).
 struct CircleList {
+    TickPlan& plan;
+    Framebuffer& screen;
     std::vector<CircleDraw>& draws;
+
+    static constexpr std::size_t batch = std::size_t{1} << 16;
     void circle(float x, float y, float radius, float colour) {
         draws.push_back(CircleDraw{x, y, radius, paletteIndex(colour)});
+        if (draws.size() == batch) flush();
+    }
+    void flush() {
+        plan.drawCircles(screen, draws);
+        draws.clear();
     }
 };
 
 // The same with every body's target worked out at once before each pass that needs
 // them (the first body pass and the trail pass see the same ones). Hooks that draw on a
-// framebuffer get the passes' circles all at once at the end: no hook runs between
-// them, so nothing can tell.
+// framebuffer get the passes' circles many at a time: no hook runs between them, so
+// nothing can tell.
 template <class Hooks>
 void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
     auto planned = [&](std::size_t k) {
@@ -162,11 +172,10 @@ void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
         bodyPass(model, drawing, planned);
     };
     if constexpr (DrawsOnAFramebuffer<Hooks>) {
-        std::vector<CircleDraw>& draws = plan.circleList();
-        draws.clear();
-        CircleList list{draws};
+        CircleList list{plan, hooks.screen(), plan.circleList()};
+        list.draws.clear();
         passes(list);
-        plan.drawCircles(hooks.screen(), draws);
+        list.flush();
     } else {
         passes(hooks);
     }

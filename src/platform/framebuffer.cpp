@@ -291,23 +291,29 @@ void Framebuffer::circles(const CircleDraw* draws, std::size_t count, std::size_
         for (std::size_t k = 0; k < count; ++k) circle(draws[k].x, draws[k].y, draws[k].radius, draws[k].colour);
         return;
     }
-    // changed[band * count + k]: draw k changed a pixel of that band.
-    std::vector<std::uint8_t> changed(bands * count);
-    forEach(bands, [&](std::size_t band) {
-        const i64 top = static_cast<i64>(band * screenHeight / bands);
-        const i64 bottom = static_cast<i64>((band + 1) * screenHeight / bands) - 1;
-        std::uint8_t* mine = changed.data() + band * count;
-        for (std::size_t k = 0; k < count; ++k) {
-            const CircleDraw& d = draws[k];
-            mine[k] = !missesRows(d, top, bottom) && circleRows(d, top, bottom);
+    // A batch of draws at a time, so that the flags below stay small.
+    constexpr std::size_t batch = std::size_t{1} << 16;
+    const std::size_t held = std::min(count, batch);
+    // changed[band * held + k]: draw k of the batch changed a pixel of that band.
+    std::vector<std::uint8_t> changed(bands * held);
+    for (std::size_t first = 0; first < count; first += batch) {
+        const CircleDraw* const part = draws + first;
+        const std::size_t n = std::min(batch, count - first);
+        forEach(bands, [&](std::size_t band) {
+            const i64 top = static_cast<i64>(band * screenHeight / bands);
+            const i64 bottom = static_cast<i64>((band + 1) * screenHeight / bands) - 1;
+            std::uint8_t* mine = changed.data() + band * held;
+            for (std::size_t k = 0; k < n; ++k) {
+                mine[k] = !missesRows(part[k], top, bottom) && circleRows(part[k], top, bottom);
+            }
+        });
+        std::uint8_t* any = changed.data();
+        for (std::size_t band = 1; band < bands; ++band) {
+            const std::uint8_t* mine = changed.data() + band * held;
+            for (std::size_t k = 0; k < n; ++k) any[k] |= mine[k];
         }
-    });
-    std::uint8_t* any = changed.data();
-    for (std::size_t band = 1; band < bands; ++band) {
-        const std::uint8_t* mine = changed.data() + band * count;
-        for (std::size_t k = 0; k < count; ++k) any[k] |= mine[k];
+        for (std::size_t k = 0; k < n; ++k) version_ += any[k];
     }
-    for (std::size_t k = 0; k < count; ++k) version_ += any[k];
 }
 
 bool Framebuffer::circleRows(const CircleDraw& draw, long long rowLo, long long rowHi) {

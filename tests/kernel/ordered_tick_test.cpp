@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -349,6 +350,28 @@ TEST(PlannedTick, TheScreenAtEveryKeyAndAfterEveryTickIsTheSequentialTicks) {
             }
         }
     }
+}
+
+TEST(PlannedTick, TheEndsCirclesOfAHugeSystemGoOutInBatchesAsOneByOne) {
+    // More circles than one batch holds: the list is drawn whenever it is full, and
+    // the screen is the one the circles drawn one by one make.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(-10, 650), y(-10, 490), radius(0, 12);
+    std::uniform_int_distribution<int> colour(0, 15);
+    const std::size_t count = 2 * detail::CircleList::batch + 1234;
+    Framebuffer oneByOne, listed;
+    std::vector<CircleDraw> kept;
+    TickPlan plan(availableCores(), TickPlan::defaultWaveFloats, 1, 1);
+    detail::CircleList list{plan, listed, kept};
+    for (std::size_t k = 0; k < count; ++k) {
+        const float cx = x(random), cy = y(random), r = radius(random), c = static_cast<float>(colour(random));
+        oneByOne.circle(cx, cy, r, paletteIndex(c));
+        list.circle(cx, cy, r, c);
+        ASSERT_LT(kept.size(), detail::CircleList::batch);
+    }
+    list.flush();
+    EXPECT_TRUE(std::equal(listed.data(), listed.data() + screenWidth * screenHeight, oneByOne.data()));
+    EXPECT_EQ(listed.version(), oneByOne.version());
 }
 
 }  // namespace

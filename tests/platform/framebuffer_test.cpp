@@ -488,6 +488,18 @@ TEST(Circles, BandsDrawTheSamePixelsAndVersionAsOneCircleAfterAnother) {
     }
 }
 
+TEST(Circles, ManyMoreDrawsThanOneBatchOfFlags) {
+    const Framebuffer::ForEach inOrder = [](std::size_t n, const std::function<void(std::size_t)>& job) {
+        for (std::size_t i = 0; i < n; ++i) job(i);
+    };
+    const std::vector<CircleDraw> draws = mixedCircles(99, 150000);
+    Framebuffer oneByOne, banded;
+    for (const CircleDraw& d : draws) oneByOne.circle(d.x, d.y, d.radius, d.colour);
+    banded.circles(draws.data(), draws.size(), 15, inOrder);
+    EXPECT_TRUE(sameImage(banded, oneByOne));
+    EXPECT_EQ(banded.version(), oneByOne.version());
+}
+
 TEST(Circles, EachBandOfAClippedOrHugeCircleIsThatBandOfTheFullOutline) {
     const int cases[][3] = {{320, 240, 239}, {320, 240, 401}, {100, -50, 300}, {320, -1500, 1700},
                             {700, -300, 5000}, {320, 5479, 5100}, {-4000, 300, 4300}, {5, 470, 3}};
