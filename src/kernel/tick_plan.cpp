@@ -33,8 +33,9 @@ unsigned availableCores() {
     // The cores of the process's affinity mask (taskset, a container's cpuset), which
     // may be fewer than the machine's.
     cpu_set_t mask;
-    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0 ? CPU_COUNT(&mask)
-                                                                    : static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0
+                          ? CPU_COUNT(&mask)
+                          : static_cast<int>(std::thread::hardware_concurrency());
 #else
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
 #endif
