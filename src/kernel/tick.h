@@ -217,9 +217,15 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
         plan.prepare(model, first, limit);
         bool planned = true;
         std::size_t i = first;
-        // The target worked out with the passes, while the body is as the plan saw it.
+        // The target worked out with the passes, as long as the plan holds.
         auto target = [&](std::size_t k) {
-            if (!plan.stepTarget(model, k, model.state.targetX, model.state.targetY)) velocityTarget(model, k);
+            if (!planned) {
+                velocityTarget(model, k);
+                return;
+            }
+            const TickPlan::StepTarget& t = plan.stepTarget(k);
+            model.state.targetX = t.targetX;
+            model.state.targetY = t.targetY;
         };
         for (; i <= limit; ++i) {
             auto commit = [&](std::size_t k, int shifts) {

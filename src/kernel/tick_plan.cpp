@@ -1,7 +1,6 @@
 #include "kernel/tick_plan.h"
 
 #include <algorithm>
-#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
@@ -234,24 +233,7 @@ void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& const
         heading[l] = task.heading;
     }
     computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, count, path);
-    for (std::size_t l = 0; l < count; ++l) {
-        stepTargets_[taskStep_[at + l] - first_] = StepTarget{x[l], y[l], speed[l], heading[l], tx[l], ty[l]};
-    }
-}
-
-bool TickPlan::stepTarget(const Model& model, std::size_t step, float& targetX, float& targetY) const {
-    VANTOREL_CHECK(step >= first_ && step - first_ < stepTargets_.size() && step <= heldLength_);
-    const StepTarget& t = stepTargets_[step - first_];
-    const BodyTable& b = model.bodies;
-    const std::size_t e = step - 1;
-    // Bit for bit (the browser's library has no std::bit_cast).
-    auto same = [](float a, float c) { return std::memcmp(&a, &c, sizeof a) == 0; };
-    if (!same(t.x, b.x[e]) || !same(t.y, b.y[e]) || !same(t.speed, b.speed[e]) || !same(t.heading, b.heading[e])) {
-        return false;
-    }
-    targetX = t.targetX;
-    targetY = t.targetY;
-    return true;
+    for (std::size_t l = 0; l < count; ++l) stepTargets_[taskStep_[at + l] - first_] = StepTarget{tx[l], ty[l]};
 }
 
 // The positions of bodies [begin, end) for every run of the wave, run after run, each

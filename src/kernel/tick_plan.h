@@ -80,12 +80,17 @@ public:
         return results_[step - first_];
     }
 
-    // The velocity target of step `step`'s body, worked out with the passes from the
-    // body's position, speed and heading as the plan saw them at the step, before its
-    // view check. False, with nothing written, when the body's fields are no longer
-    // those (the step then works it out itself). Only for the steps prepared of a body
-    // the table held.
-    bool stepTarget(const Model& model, std::size_t step, float& targetX, float& targetY) const;
+    // The velocity target step `step` works out before its view check, worked out with
+    // the passes from its body as the plan sees it there: right while the steps before
+    // it shifted as planned, as the step's pass is. Only for the steps prepared of a
+    // body the table held.
+    struct StepTarget {
+        float targetX = 0, targetY = 0;
+    };
+    const StepTarget& stepTarget(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < stepTargets_.size() && step <= heldLength_);
+        return stepTargets_[step - first_];
+    }
 
     // A list for the circles of a tick's end, kept from tick to tick.
     std::vector<CircleDraw>& circleList() { return circles_; }
@@ -110,11 +115,6 @@ private:
         float* ownY = nullptr;  // run shares the positions of the run before
     };
 
-    // What a step's velocity target was worked out from, and the target.
-    struct StepTarget {
-        float x = 0, y = 0, speed = 0, heading = 0;
-        float targetX = 0, targetY = 0;
-    };
     // Runs [r0, r1) of the plan, bodies 1..bound, starting from the positions fromX, fromY.
     struct Wave {
         std::size_t r0, r1;
