@@ -217,23 +217,26 @@ void TickPlan::gatherTasks(const BodyTable& b, const Wave& wave, std::size_t las
     taskResults_.resize(tasks_.size());
 }
 
-// The velocity targets of tasks [at, at + count), at most a chunk, from their bodies as
-// their steps find them (a body beyond the walk is never shifted: the table's own).
+// The velocity targets of tasks [at, at + count) from their bodies as their steps find
+// them (a body beyond the walk is never shifted: the table's own), a few at a time.
 void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound,
                               std::size_t at, std::size_t count, SimdPath path) {
-    float x[tasksPerChunk], y[tasksPerChunk], speed[tasksPerChunk], heading[tasksPerChunk];
-    float tx[tasksPerChunk], ty[tasksPerChunk];
-    for (std::size_t l = 0; l < count; ++l) {
-        const PassTask& task = tasks_[at + l];
-        const std::size_t e = task.body - 1;
-        const bool shifted = task.body <= bound;
-        x[l] = shifted ? taskBefore_[at + l]->x[e] : b.x[e];
-        y[l] = shifted ? taskBefore_[at + l]->y[e] : b.y[e];
-        speed[l] = task.speed;
-        heading[l] = task.heading;
+    constexpr std::size_t few = 16;
+    float x[few], y[few], speed[few], heading[few], tx[few], ty[few];
+    for (std::size_t from = at; from < at + count; from += few) {
+        const std::size_t n = std::min(few, at + count - from);
+        for (std::size_t l = 0; l < n; ++l) {
+            const PassTask& task = tasks_[from + l];
+            const std::size_t e = task.body - 1;
+            const bool shifted = task.body <= bound;
+            x[l] = shifted ? taskBefore_[from + l]->x[e] : b.x[e];
+            y[l] = shifted ? taskBefore_[from + l]->y[e] : b.y[e];
+            speed[l] = task.speed;
+            heading[l] = task.heading;
+        }
+        computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, n, path);
+        for (std::size_t l = 0; l < n; ++l) stepTargets_[taskStep_[from + l] - first_] = StepTarget{tx[l], ty[l]};
     }
-    computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, count, path);
-    for (std::size_t l = 0; l < count; ++l) stepTargets_[taskStep_[at + l] - first_] = StepTarget{tx[l], ty[l]};
 }
 
 // The positions of bodies [begin, end) for every run of the wave, run after run, each
