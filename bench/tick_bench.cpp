@@ -45,13 +45,15 @@ Model ringSystem(std::size_t n) {
     return model;
 }
 
+// As the interactive loop's hooks draw.
 struct DrawingHooks {
-    Framebuffer& screen;
+    Framebuffer& frame;
     Model& model;
     Platform* platform;
 
-    void clearScreen() { screen.clear(); }
-    void circle(float x, float y, float radius, float colour) { screen.circle(x, y, radius, paletteIndex(colour)); }
+    void clearScreen() { frame.clear(); }
+    void circle(float x, float y, float radius, float colour) { frame.circle(x, y, radius, paletteIndex(colour)); }
+    Framebuffer& screen() { return frame; }
     void fieldLine(std::size_t, std::size_t) {}
     bool poll() {
         if (platform) benchmark::DoNotOptimize(platform->pollKey());
@@ -128,6 +130,37 @@ BENCHMARK(BM_TickHeadless)
     ->Args({5, -1})
     ->Args({100, -1})
     ->Args({1000, -1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The circles of a tick's end alone, the ring system's 3 N of them (body colour, trail
+// colour, body colour), drawn as the planned tick draws them. Arguments: bodies,
+// threads (0 every core), circles a thread takes at least (0 the plan's default; 1 bands
+// on every thread however few the circles).
+void BM_TickEndCircles(benchmark::State& state) {
+    const Model model = ringSystem(static_cast<std::size_t>(state.range(0)));
+    std::vector<CircleDraw> draws;
+    for (float colour : {model.state.bodyColour, model.state.tracerColour, model.state.bodyColour}) {
+        for (std::size_t k = 1; k <= model.bodies.length(); ++k) {
+            if (!onScreen(model.bodies, k)) continue;
+            draws.push_back(CircleDraw{model.bodies.x[k - 1], model.bodies.y[k - 1], model.bodies.radius[k - 1],
+                                       paletteIndex(colour)});
+        }
+    }
+    const auto perThread = static_cast<std::size_t>(state.range(2));
+    TickPlan plan(static_cast<unsigned>(state.range(1)), TickPlan::defaultWaveFloats,
+                  TickPlan::defaultPairsPerThread, perThread == 0 ? TickPlan::defaultCirclesPerThread : perThread);
+    Framebuffer screen;
+    for (auto _ : state) plan.drawCircles(screen, draws);
+    state.SetLabel(std::to_string(plan.threads()) + " threads");
+    state.counters["ns_per_circle"] = benchmark::Counter(static_cast<double>(draws.size()),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert,
+                                                         benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_TickEndCircles)
+    ->ArgsProduct({{5, 100, 1000, 4000}, {1, 0}, {0}})
+    ->ArgsProduct({{20, 50, 100}, {0}, {1, 16, 32, 64, 128}})
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 

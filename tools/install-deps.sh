@@ -11,7 +11,6 @@ packages=(
   libpng-dev       # screenshots
   libsleef-dev     # the benchmarks' outside yardstick for the kernel's own sin, cos and atan
   python3-mpmath   # exact values for tools/make_trig_fixture.py and tools/fit_trig.py (run by hand)
-  libomp-14-dev    # OpenMP for the clang (fuzz) build
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev   # libFuzzer and the sanitizer runtime for the fuzz targets
   xvfb xdotool x11-apps netpbm   # the window check: a virtual display, typed keys, screenshots

@@ -16,6 +16,7 @@ struct ScreenHooks {
     void circle(float x, float y, float radius, float colour) {
         session.screen.circle(x, y, radius, paletteIndex(colour));
     }
+    Framebuffer& screen() { return session.screen; }
     void fieldLine(std::size_t from, std::size_t to) {
         if (from == 0 || to == 0) return;
         const BodyTable& b = session.model.bodies;

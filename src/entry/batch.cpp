@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "format/system_storage.h"
 #include "console/number_format.h"
@@ -79,21 +78,14 @@ private:
 
 }  // namespace
 
-unsigned energyWorkers(const Model& model, unsigned threads) {
-    constexpr std::size_t manyBodies = 2048;
-    if (walkLength(model.bodyCount) < manyBodies) return 1;
-    const unsigned cores = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-    return threads == 0 ? cores : std::min(threads, cores);
-}
-
 void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
-    LabRecorder recorder(
-        LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts, .every = run.every,
-                   .workers = energyWorkers(model, run.threads), .drift = report != nullptr},
-        model);
+    TickPlan plan(run.threads);
+    // The energy's pair sum shares the ticks' team, between ticks.
+    LabRecorder recorder(LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts,
+                                    .every = run.every, .team = &plan.team(), .drift = report != nullptr},
+                         model);
     recorder.start();
     NoScreenHooks hooks;
-    TickPlan plan(run.threads);
     ProgressLine progress(run.progress, run.ticks);
     for (std::uint64_t t = 1; t <= run.ticks; ++t) {
         runTick(model, hooks, plan);

@@ -73,9 +73,4 @@ void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out)
 // fails when the zoom leaves no time step.
 Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model);
 
-// Threads for the energy's pair sum: one for small systems, where starting threads
-// costs more than the sum, and never more than the run's `threads` (0: every core,
-// up to 8). The figures are the same for any number.
-unsigned energyWorkers(const Model& model, unsigned threads);
-
 }  // namespace vantorel

@@ -4,6 +4,7 @@
 #include "kernel/kernel.h"
 #include "kernel/kernel_detail.h"
 #include "kernel/pass_driver.h"
+#include "platform/check.h"
 
 namespace vantorel {
 
@@ -12,8 +13,9 @@ namespace vantorel {
 bool gravityStep(Model& model, std::size_t i) {
     BodyTable& b = model.bodies;
     const ProgramState& s = model.state;
+    VANTOREL_CHECK(i >= 1 && i <= b.length());
     const std::size_t n = walkBound(model);
-    if (i < 1 || i > n) return false;
+    if (i > n) return false;
 
     const std::size_t k = i - 1;
     if (!std::isfinite(b.x[k]) || !std::isfinite(b.y[k])) return false;

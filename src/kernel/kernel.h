@@ -23,6 +23,7 @@ float toRadians(const ProgramState& state, float degrees);
 
 // Bends body i's speed and heading by the pull of every other body. Returns true when
 // the field line is to be drawn now (the pass ran to its end and the line is on).
+// Body i is one the table holds (checked); one beyond the walk is left as it is.
 // Writes nothing but body i's speed and heading (targetX / targetY are left alone).
 // Partners with a non-finite x, y or mass are passed over; a body i whose own x or
 // y is not finite is left as it is.

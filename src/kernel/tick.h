@@ -6,14 +6,27 @@
 //   void fieldLine(std::size_t from, std::size_t to);   // body numbers
 //   PollResult poll();   // after a body's gravity step (below); hooks that open no menu
 //                        // may answer bool: true when the tick is abandoned
+// Hooks whose circle(x, y, radius, colour) is screen().circle(x, y, radius,
+// paletteIndex(colour)) and nothing else may also give that framebuffer:
+//   Framebuffer& screen();
+// The planned tick then draws the circles of its end there itself, side by side in
+// bands of rows on its threads, with the same pixels and version (TickPlan::drawCircles).
 
+#include <concepts>
 #include <cstddef>
+#include <vector>
 
 #include "model/model.h"
+#include "platform/framebuffer.h"
 #include "kernel/kernel.h"
 #include "kernel/tick_plan.h"
 
 namespace vantorel {
+
+template <class Hooks>
+concept DrawsOnAFramebuffer = requires(Hooks& hooks) {
+    { hooks.screen() } -> std::same_as<Framebuffer&>;
+};
 
 // Hooks for ticks without a screen or keys (the batch mode, tests).
 struct NoScreenHooks {
@@ -95,14 +108,15 @@ namespace detail {
 inline PollResult pollOutcome(bool newTick) { return newTick ? PollResult::newTick : PollResult::nothing; }
 inline PollResult pollOutcome(PollResult r) { return r; }
 
-// One body's share of a tick: the velocity target, the view check with its screen
-// clears, the gravity pass (`pass` bends body i and says whether the field line is
-// due), the field line and the key poll. The same for the tick that computes each pass
-// here and for the one that takes passes worked out ahead.
-template <class Hooks, class Pass>
-PollResult bodyStep(Model& model, Hooks& hooks, std::size_t i, Pass&& pass) {
+// One body's share of a tick: the velocity target (`target` leaves body i's in
+// targetX, targetY), the view check with its screen clears, the gravity pass (`pass`
+// bends body i and says whether the field line is due), the field line and the key
+// poll. The same for the tick that computes each pass here and for the one that takes
+// passes worked out ahead.
+template <class Hooks, class Target, class Pass>
+PollResult bodyStep(Model& model, Hooks& hooks, std::size_t i, Target&& target, Pass&& pass) {
     if (i > model.bodies.length()) return PollResult::nothing;  // the table shrank under this tick
-    velocityTarget(model, i);
+    target(i);
     const int shifts = followCheck(model);
     for (int k = shifts; k > 0; --k) hooks.clearScreen();
     if (pass(i, shifts)) {
@@ -121,20 +135,50 @@ void endTick(Model& model, Hooks& hooks) {
     bodyPass(model, hooks);
 }
 
+// Keeps the circles of the drawing passes and draws them many at a time on the plan's
+// threads (a batch, so that a system of millions of bodies needs no list of millions).
+struct CircleList {
+    TickPlan& plan;
+    Framebuffer& screen;
+    std::vector<CircleDraw>& draws;
+
+    static constexpr std::size_t batch = std::size_t{1} << 16;
+    void circle(float x, float y, float radius, float colour) {
+        draws.push_back(CircleDraw{x, y, radius, paletteIndex(colour)});
+        if (draws.size() == batch) flush();
+    }
+    void flush() {
+        plan.drawCircles(screen, draws);
+        draws.clear();
+    }
+};
+
 // The same with every body's target worked out at once before each pass that needs
-// them (the first body pass and the trail pass see the same ones).
+// them (the first body pass and the trail pass see the same ones). Hooks that draw on a
+// framebuffer get the passes' circles many at a time: no hook runs between them, so
+// nothing can tell.
 template <class Hooks>
 void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
     auto planned = [&](std::size_t k) {
         model.state.targetX = plan.targetX(k);
         model.state.targetY = plan.targetY(k);
     };
-    plan.prepareTargets(model);
-    bodyPass(model, hooks, planned);
-    trailPass(model, hooks, planned);
-    model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
-    plan.prepareTargets(model);
-    bodyPass(model, hooks, planned);
+    auto passes = [&](auto& drawing) {
+        plan.prepareTargets(model);
+        bodyPass(model, drawing, planned);
+        trailPass(model, drawing, planned);
+        model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
+        plan.prepareTargets(model);
+        bodyPass(model, drawing, planned);
+    };
+    if constexpr (DrawsOnAFramebuffer<Hooks>) {
+        CircleList list{plan, hooks.screen(), plan.circleList()};
+        list.draws.clear();
+        passes(list);
+        list.flush();
+    } else {
+        passes(hooks);
+    }
 }
 
 }  // namespace detail
@@ -148,7 +192,9 @@ bool runTickSequential(Model& model, Hooks& hooks) {
     // Without bodies there is no body step, but the keyboard is still read.
     if (limit == 0 && detail::pollOutcome(hooks.poll()) == PollResult::newTick) return false;
     for (std::size_t i = 1; i <= limit; ++i) {
-        const PollResult r = detail::bodyStep(model, hooks, i, [&](std::size_t k, int) { return gravityStep(model, k); });
+        const PollResult r = detail::bodyStep(
+            model, hooks, i, [&](std::size_t k) { velocityTarget(model, k); },
+            [&](std::size_t k, int) { return gravityStep(model, k); });
         if (r == PollResult::newTick) return false;
     }
     detail::endTick(model, hooks);
@@ -160,7 +206,8 @@ bool runTickSequential(Model& model, Hooks& hooks) {
 // what it does above, taking its body's new speed and heading from the plan. After
 // any change a poll reports, the rest of the tick is planned again from the state as
 // it then is. No thread works while a hook runs (the plan is done before the first
-// body step it covers), so a menu, a restart or any exception leaves no work behind.
+// body step it covers, the end's circles are drawn after the last hook), so a menu, a
+// restart or any exception leaves no work behind.
 template <class Hooks>
 bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     const std::size_t limit = tickLimit(model);
@@ -170,6 +217,16 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
         plan.prepare(model, first, limit);
         bool planned = true;
         std::size_t i = first;
+        // The target worked out with the passes, as long as the plan holds.
+        auto target = [&](std::size_t k) {
+            if (!planned) {
+                velocityTarget(model, k);
+                return;
+            }
+            const TickPlan::StepTarget& t = plan.stepTarget(k);
+            model.state.targetX = t.targetX;
+            model.state.targetY = t.targetY;
+        };
         for (; i <= limit; ++i) {
             auto commit = [&](std::size_t k, int shifts) {
                 // The view check shifts exactly as planned, since the plan and the check
@@ -184,7 +241,7 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
                 model.bodies.heading[k - 1] = r.heading;
                 return fieldLineDue(model, k);
             };
-            const PollResult r = detail::bodyStep(model, hooks, i, commit);
+            const PollResult r = detail::bodyStep(model, hooks, i, target, commit);
             if (r == PollResult::newTick) return false;
             if (r == PollResult::stateChanged || !planned) break;
         }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <thread>
 
-#ifdef _OPENMP
-#include <omp.h>
+#if defined(__linux__)
+#include <sched.h>
 #endif
 
 #include "kernel/kernel.h"
@@ -20,22 +20,32 @@ namespace {
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
 // Bodies whose positions a thread makes at a time.
 constexpr std::size_t bodiesPerBlock = 2048;
+// Bodies whose velocity targets a thread works out at a time.
+constexpr std::size_t bodiesPerTargetBlock = 128;
 
 }  // namespace
 
 unsigned availableCores() {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     const int cores = 1;  // the page's one thread
-#elif defined(_OPENMP)
-    const int cores = omp_get_num_procs();
+#elif defined(__linux__)
+    // The cores of the process's affinity mask (taskset, a container's cpuset), which
+    // may be fewer than the machine's.
+    cpu_set_t mask;
+    const int cores = sched_getaffinity(0, sizeof mask, &mask) == 0
+                          ? CPU_COUNT(&mask)
+                          : static_cast<int>(std::thread::hardware_concurrency());
 #else
     const auto cores = static_cast<int>(std::thread::hardware_concurrency());
 #endif
     return cores > 0 ? static_cast<unsigned>(cores) : 1u;
 }
 
-TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread)
-    : waveFloats_(waveFloats), pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread) {
+TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread,
+                   std::size_t circlesPerThread)
+    : waveFloats_(waveFloats),
+      pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread),
+      circlesPerThread_(circlesPerThread == 0 ? 1 : circlesPerThread) {
     setThreads(threads);
 }
 
@@ -59,11 +69,24 @@ unsigned TickPlan::threadsFor(std::size_t pairs) const {
     return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, threads_));
 }
 
+void TickPlan::drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws) {
+    const std::size_t bands = std::clamp<std::size_t>(draws.size() / circlesPerThread_, 1, threads_);
+    if (bands <= 1) {
+        for (const CircleDraw& d : draws) screen.circle(d.x, d.y, d.radius, d.colour);
+        return;
+    }
+    WorkTeam& team = this->team();
+    screen.circles(draws.data(), draws.size(), bands,
+                   [&team](std::size_t count, const std::function<void(std::size_t)>& job) { team.run(count, job); });
+}
+
 void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {
     first_ = first;
+    heldLength_ = model.bodies.length();
     const std::size_t steps = last >= first ? last - first + 1 : 0;
     shifts_.assign(steps, 0);
     results_.assign(steps, PassResult{});
+    stepTargets_.assign(steps, StepTarget{});
     if (steps == 0) return;
     schedule(model, first, last);
     const std::size_t bound = walkBound(model);
@@ -81,8 +104,22 @@ void TickPlan::prepareTargets(const Model& model) {
     targetX_.resize(n);
     targetY_.resize(n);
     const BodyTable& b = model.bodies;
-    const TargetJob job{b.x.data(), b.y.data(), b.speed.data(), b.heading.data(), targetX_.data(), targetY_.data()};
-    computeTargets(kernel::Constants::of(model.state.PI, model.state.G, model.state.scale), job, n);
+    const kernel::Constants constants = kernel::Constants::of(model.state.PI, model.state.G, model.state.scale);
+    // Bodies [begin, end): each body's target hangs on its own fields alone.
+    auto targets = [&](std::size_t begin, std::size_t end) {
+        const TargetJob job{b.x.data() + begin,       b.y.data() + begin,       b.speed.data() + begin,
+                            b.heading.data() + begin, targetX_.data() + begin, targetY_.data() + begin};
+        computeTargets(constants, job, end - begin);
+    };
+    const std::size_t blocks = (n + bodiesPerTargetBlock - 1) / bodiesPerTargetBlock;
+    // On the team when the tick's passes take it too.
+    if (blocks <= 1 || threadsFor(n * n) <= 1) {
+        targets(0, n);
+        return;
+    }
+    team().run(blocks, [&](std::size_t block) {
+        targets(block * bodiesPerTargetBlock, std::min(n, (block + 1) * bodiesPerTargetBlock));
+    });
 }
 
 // The shifts of every step, as followCheck will make them, and the runs between them.
@@ -123,107 +160,149 @@ std::size_t TickPlan::waveEnd(std::size_t r0, std::size_t bound) const {
     return r;
 }
 
+// One wave: its runs' positions laid out and made, its passes computed, their results
+// stored by step, and the positions the next wave starts from kept.
 void TickPlan::runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
                        const float*& baseY) {
-    const BodyTable& b = model.bodies;
-    const std::size_t bound = walkBound(model);
-    const std::size_t length = b.length();
+    const Wave wave{r0, r1, walkBound(model), baseX, baseY};
+    const bool anyMade = placeRuns(wave) > 0;
+    waveStart_ = PassPositions{baseX, baseY};
+    gatherTasks(model.bodies, wave, last);
+    computeWave(model, wave, anyMade);
+    for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
+    if (r1 < runs_.size()) carryPositions(model, wave, baseX, baseY);
+}
 
-    // Positions of each run: its own arrays for an axis its shifts move, else the
-    // arrays of the run before.
+// Positions of each run: its own arrays for an axis its shifts move, else the arrays
+// of the run before. Returns the floats the wave makes.
+std::size_t TickPlan::placeRuns(const Wave& wave) {
     std::size_t floats = 0;
-    for (std::size_t r = r0; r < r1; ++r) floats += (runs_[r].movesX ? bound : 0) + (runs_[r].movesY ? bound : 0);
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        floats += (runs_[r].movesX ? wave.bound : 0) + (runs_[r].movesY ? wave.bound : 0);
+    }
     if (arrays_.size() < floats) arrays_.resize(floats);
     float* next = arrays_.data();
-    const float* prevX = baseX;
-    const float* prevY = baseY;
-    for (std::size_t r = r0; r < r1; ++r) {
+    const float* prevX = wave.fromX;
+    const float* prevY = wave.fromY;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         Run& run = runs_[r];
         run.ownX = run.ownY = nullptr;
-        if (run.movesX) run.ownX = next, next += bound;
-        if (run.movesY) run.ownY = next, next += bound;
+        if (run.movesX) run.ownX = next, next += wave.bound;
+        if (run.movesY) run.ownY = next, next += wave.bound;
         run.positions = PassPositions{run.ownX ? run.ownX : prevX, run.ownY ? run.ownY : prevY};
         prevX = run.positions.x;
         prevY = run.positions.y;
     }
+    return floats;
+}
 
+// One pass for every step of the wave's runs whose body the table holds, in step order,
+// with the positions the step finds before its view check: a run's first step finds
+// those of the run before, the others those of their own run.
+void TickPlan::gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last) {
+    const std::size_t length = b.length();
     tasks_.clear();
     taskStep_.clear();
-    for (std::size_t r = r0; r < r1; ++r) {
+    taskBefore_.clear();
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         const std::size_t end = r + 1 < runs_.size() ? runs_[r + 1].firstStep : last + 1;
+        const PassPositions* before = r == wave.r0 ? &waveStart_ : &runs_[r - 1].positions;
         for (std::size_t step = runs_[r].firstStep; step < end; ++step) {
             if (step > length) continue;  // no step for a body the table does not hold
             tasks_.push_back(PassTask{step, &runs_[r].positions, b.speed[step - 1], b.heading[step - 1]});
             taskStep_.push_back(step);
+            taskBefore_.push_back(step == runs_[r].firstStep ? before : &runs_[r].positions);
         }
     }
     taskResults_.resize(tasks_.size());
+}
 
-    const PassSystem system{b.mass.data(), bound,
+// The velocity targets of tasks [at, at + count) from their bodies as their steps find
+// them (a body beyond the walk is never shifted: the table's own), a few at a time.
+void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound,
+                              std::size_t at, std::size_t count, SimdPath path) {
+    constexpr std::size_t few = 16;
+    float x[few], y[few], speed[few], heading[few], tx[few], ty[few];
+    for (std::size_t from = at; from < at + count; from += few) {
+        const std::size_t n = std::min(few, at + count - from);
+        for (std::size_t l = 0; l < n; ++l) {
+            const PassTask& task = tasks_[from + l];
+            const std::size_t e = task.body - 1;
+            const bool shifted = task.body <= bound;
+            x[l] = shifted ? taskBefore_[from + l]->x[e] : b.x[e];
+            y[l] = shifted ? taskBefore_[from + l]->y[e] : b.y[e];
+            speed[l] = task.speed;
+            heading[l] = task.heading;
+        }
+        computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, n, path);
+        for (std::size_t l = 0; l < n; ++l) stepTargets_[taskStep_[from + l] - first_] = StepTarget{tx[l], ty[l]};
+    }
+}
+
+// The positions of bodies [begin, end) for every run of the wave, run after run, each
+// shift a pass over the bodies (the order of one body's sums is that of the shifts, as
+// in the view check).
+void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end) const {
+    const float* fromRunX = wave.fromX;
+    const float* fromRunY = wave.fromY;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        const Run& run = runs_[r];
+        bool firstX = true, firstY = true;
+        for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
+            const bool alongX = shiftList_[s].axis == Axis::x;
+            float* out = alongX ? run.ownX : run.ownY;
+            const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
+            (alongX ? firstX : firstY) = false;
+            const float amount = shiftList_[s].amount;
+            for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
+        }
+        fromRunX = run.positions.x;
+        fromRunY = run.positions.y;
+    }
+}
+
+// The wave's positions, then its passes, on the calling thread or on the team.
+void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
+    const PassSystem system{model.bodies.mass.data(), wave.bound,
                             kernel::Constants::of(model.state.PI, model.state.G, model.state.scale)};
     const SimdPath path = activePath();
-    const float* const fromX = baseX;
-    const float* const fromY = baseY;
-    // The positions of bodies [begin, end) for every run of the wave, run after run,
-    // each shift a pass over the bodies (the order of one body's sums is that of the
-    // shifts, as in the view check).
-    auto make = [&](std::size_t begin, std::size_t end) {
-        const float* fromRunX = fromX;
-        const float* fromRunY = fromY;
-        for (std::size_t r = r0; r < r1; ++r) {
-            const Run& run = runs_[r];
-            bool firstX = true, firstY = true;
-            for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
-                const bool alongX = shiftList_[s].axis == Axis::x;
-                float* out = alongX ? run.ownX : run.ownY;
-                const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
-                (alongX ? firstX : firstY) = false;
-                const float amount = shiftList_[s].amount;
-                for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
-            }
-            fromRunX = run.positions.x;
-            fromRunY = run.positions.y;
-        }
-    };
     const std::size_t perChunk = tasksPerChunk(path);
     const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
     auto pass = [&](std::size_t chunk) {
         const std::size_t at = chunk * perChunk;
         const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
+        targetsOfTasks(model.bodies, system.constants, wave.bound, at, count, path);
     };
-    const bool anyMade = floats > 0;
 
-    if (threadsFor(tasks_.size() * bound) <= 1) {
-        if (anyMade) make(0, bound);
+    if (threadsFor(tasks_.size() * wave.bound) <= 1) {
+        if (anyMade) makePositions(wave, 0, wave.bound);
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
-    } else {
-        WorkTeam& team = this->team();
-        if (anyMade) {
-            const std::size_t blocks = (bound + bodiesPerBlock - 1) / bodiesPerBlock;
-            team.run(blocks, [&](std::size_t block) {
-                make(block * bodiesPerBlock, std::min(bound, (block + 1) * bodiesPerBlock));
-            });
-        }
-        team.run(chunks, pass);
+        return;
     }
-
-    for (std::size_t t = 0; t < tasks_.size(); ++t) results_[taskStep_[t] - first_] = taskResults_[t];
-
-    // The next wave starts from this one's last positions, moved out of the arrays it
-    // will make its own in (its runs may go on sharing them).
-    if (r1 < runs_.size()) {
-        auto carry = [bound](const float* from, std::vector<float>& into) {
-            if (into.data() == from) return from;
-            into.assign(from, from + bound);
-            return static_cast<const float*>(into.data());
-        };
-        const float* x = runs_[r1 - 1].positions.x;
-        const float* y = runs_[r1 - 1].positions.y;
-        const bool xMade = x != model.bodies.x.data(), yMade = y != model.bodies.y.data();
-        baseX = xMade ? carry(x, carryX_) : x;
-        baseY = yMade ? carry(y, carryY_) : y;
+    WorkTeam& team = this->team();
+    if (anyMade) {
+        const std::size_t blocks = (wave.bound + bodiesPerBlock - 1) / bodiesPerBlock;
+        team.run(blocks, [&](std::size_t block) {
+            makePositions(wave, block * bodiesPerBlock, std::min(wave.bound, (block + 1) * bodiesPerBlock));
+        });
     }
+    team.run(chunks, pass);
+}
+
+// The next wave starts from this one's last positions, moved out of the arrays it will
+// make its own in (its runs may go on sharing them).
+void TickPlan::carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY) {
+    auto carry = [&wave](const float* from, std::vector<float>& into) {
+        if (into.data() == from) return from;
+        into.assign(from, from + wave.bound);
+        return static_cast<const float*>(into.data());
+    };
+    const float* x = runs_[wave.r1 - 1].positions.x;
+    const float* y = runs_[wave.r1 - 1].positions.y;
+    const bool xMade = x != model.bodies.x.data(), yMade = y != model.bodies.y.data();
+    baseX = xMade ? carry(x, carryX_) : x;
+    baseY = yMade ? carry(y, carryY_) : y;
 }
 
 }  // namespace vantorel

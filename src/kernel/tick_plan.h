@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "model/model.h"
+#include "platform/check.h"
+#include "platform/framebuffer.h"
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 
@@ -35,13 +37,16 @@ public:
     // Below this many pairs for each thread, another thread costs more than it gains
     // (measured with BM_TickHeadless at small N, one thread against all).
     static constexpr std::size_t defaultPairsPerThread = 300;
+    // The same for the circles of a tick's end, drawn in bands of rows.
+    static constexpr std::size_t defaultCirclesPerThread = 64;
 
     // `threads` 0 takes every core; 1 computes everything on the calling thread. A wave
-    // uses as many threads as it has `pairsPerThread` pairs. The runs of a plan are made
-    // and computed in waves of at most `waveFloats` floats of positions (at least one
-    // run a wave).
+    // uses as many threads as it has `pairsPerThread` pairs, the drawing as many as it
+    // has `circlesPerThread` circles. The runs of a plan are made and computed in waves
+    // of at most `waveFloats` floats of positions (at least one run a wave).
     explicit TickPlan(unsigned threads = 0, std::size_t waveFloats = defaultWaveFloats,
-                      std::size_t pairsPerThread = defaultPairsPerThread);
+                      std::size_t pairsPerThread = defaultPairsPerThread,
+                      std::size_t circlesPerThread = defaultCirclesPerThread);
     ~TickPlan();
     TickPlan(TickPlan&&) noexcept;
     TickPlan& operator=(TickPlan&&) noexcept;
@@ -49,19 +54,50 @@ public:
     unsigned threads() const { return threads_; }
     void setThreads(unsigned threads);
 
+    // The team of threads() - 1 helpers the waves run on, made on first use. Other
+    // work of the plan's thread may share it between ticks, never during one; it lasts
+    // until setThreads changes the count.
+    WorkTeam& team();
+
     // Plans body steps first..last (1-based) of a tick from the system as it stands
     // before step `first`, as if no key came: how many shifts each step's view check
     // makes, and the new speed and heading of each stepped body.
     void prepare(const Model& model, std::size_t first, std::size_t last);
 
-    int shifts(std::size_t step) const { return shifts_[step - first_]; }
+    // Only for the steps prepared.
+    int shifts(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < shifts_.size());
+        return shifts_[step - first_];
+    }
 
     // The velocity target of every body of the walk, from the system as it stands.
     void prepareTargets(const Model& model);
     float targetX(std::size_t body) const { return targetX_[body - 1]; }
     float targetY(std::size_t body) const { return targetY_[body - 1]; }
-    // Only for steps of a body the table holds.
-    const PassResult& result(std::size_t step) const { return results_[step - first_]; }
+    // Only for the steps prepared of a body the table held.
+    const PassResult& result(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < results_.size() && step <= heldLength_);
+        return results_[step - first_];
+    }
+
+    // The velocity target step `step` works out before its view check, worked out with
+    // the passes from its body as the plan sees it there: right while the steps before
+    // it shifted as planned, as the step's pass is. Only for the steps prepared of a
+    // body the table held.
+    struct StepTarget {
+        float targetX = 0, targetY = 0;
+    };
+    const StepTarget& stepTarget(std::size_t step) const {
+        VANTOREL_CHECK(step >= first_ && step - first_ < stepTargets_.size() && step <= heldLength_);
+        return stepTargets_[step - first_];
+    }
+
+    // A list for the circles of a tick's end, kept from tick to tick.
+    std::vector<CircleDraw>& circleList() { return circles_; }
+    // Draws `draws` in order into `screen` with the same pixels and version as
+    // screen.circle one by one, in bands of rows side by side on the team when there
+    // are enough of them (Framebuffer::circles).
+    void drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws);
 
 private:
     struct Shift {
@@ -79,28 +115,48 @@ private:
         float* ownY = nullptr;  // run shares the positions of the run before
     };
 
+    // Runs [r0, r1) of the plan, bodies 1..bound, starting from the positions fromX, fromY.
+    struct Wave {
+        std::size_t r0, r1;
+        std::size_t bound;
+        const float* fromX;
+        const float* fromY;
+    };
+
     void schedule(const Model& model, std::size_t first, std::size_t last);
     void runWave(const Model& model, std::size_t r0, std::size_t r1, std::size_t last, const float*& baseX,
                  const float*& baseY);
+    std::size_t placeRuns(const Wave& wave);
+    void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
+    void makePositions(const Wave& wave, std::size_t begin, std::size_t end) const;
+    void computeWave(const Model& model, const Wave& wave, bool anyMade);
+    void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
+                        std::size_t count, SimdPath path);
+    void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
-    WorkTeam& team();
 
     unsigned threads_ = 0;
     std::size_t waveFloats_;
     std::size_t pairsPerThread_;
+    std::size_t circlesPerThread_;
     std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
     std::size_t first_ = 1;
+    std::size_t heldLength_ = 0;  // the table's length when prepared
     std::vector<int> shifts_;
     std::vector<PassResult> results_;
+    std::vector<StepTarget> stepTargets_;
     std::vector<Shift> shiftList_;
     std::vector<Run> runs_;
     std::vector<PassTask> tasks_;
     std::vector<std::size_t> taskStep_;
+    std::vector<const PassPositions*> taskBefore_;  // the positions each task's step finds
+    PassPositions waveStart_;                       // those the wave's first run starts from
     std::vector<PassResult> taskResults_;
     std::vector<float> targetX_, targetY_;
     std::vector<float> arrays_;          // the made positions of one wave of runs
     std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
+    std::vector<CircleDraw> circles_;
 };
 
 }  // namespace vantorel

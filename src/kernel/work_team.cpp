@@ -1,8 +1,8 @@
 #include "kernel/work_team.h"
 
-#ifdef _OPENMP
-#include <omp.h>
-#endif
+#include <system_error>
+
+#include "platform/check.h"
 
 namespace vantorel {
 
@@ -27,16 +27,15 @@ constexpr bool threadsExist = false;
 constexpr bool threadsExist = true;
 #endif
 
+// A thread the system refuses to make (a process limit) leaves the team smaller: every
+// job still finishes, on the threads there are, with the same results.
 WorkTeam::WorkTeam(unsigned helpers) : helpers_(threadsExist ? helpers : 0) {
-    if (helpers_ == 0) return;
-#ifdef _OPENMP
-    threads_.emplace_back([this] {
-#pragma omp parallel num_threads(helpers_)
-        serve();
-    });
-#else
-    for (unsigned k = 0; k < helpers_; ++k) threads_.emplace_back([this] { serve(); });
-#endif
+    threads_.reserve(helpers_);
+    try {
+        for (unsigned k = 0; k < helpers_; ++k) threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+        helpers_ = static_cast<unsigned>(threads_.size());
+    }
 }
 
 WorkTeam::~WorkTeam() {
@@ -47,6 +46,7 @@ WorkTeam::~WorkTeam() {
 }
 
 void WorkTeam::run(std::size_t count, const std::function<void(std::size_t)>& job) {
+    VANTOREL_CHECK(count <= maxItems);
     if (helpers_ == 0 || count <= 1) {
         for (std::size_t i = 0; i < count; ++i) job(i);
         return;

@@ -6,9 +6,9 @@
 // Unlike a fork and join for every job, the caller never waits for a thread that has not
 // yet started: one that wakes late finds nothing left and goes back to sleep. On a machine
 // busy with other work that matters (measured here: at 100 bodies on 15 threads, a fork
-// and join per tick made ticks of 10 to 40 ms instead of 0.3). The threads are OpenMP's
-// (one parallel region, opened on a thread of the team's own, for the team's life), spin
-// a little between jobs, then sleep. Every item runs in the caller's floating-point
+// and join per tick made ticks of 10 to 40 ms instead of 0.3). The threads are the
+// team's own for its life (std::thread: no other threading library is needed), spin a
+// little between jobs, then sleep. Every item runs in the caller's floating-point
 // environment.
 
 #include <atomic>
@@ -23,16 +23,18 @@ namespace vantorel {
 
 class WorkTeam {
 public:
-    // `helpers` threads besides the caller's own; 0 runs every job on the caller.
+    // `helpers` threads besides the caller's own (fewer when the system makes no more);
+    // 0 runs every job on the caller.
     explicit WorkTeam(unsigned helpers);
     ~WorkTeam();
     WorkTeam(const WorkTeam&) = delete;
     WorkTeam& operator=(const WorkTeam&) = delete;
 
+    // The threads made besides the caller's own.
     unsigned helpers() const { return helpers_; }
 
     // job(i) for every i in [0, count), on this thread and the team's; returns when all
-    // are done. Items must not throw; count is at most maxItems.
+    // are done. Items must not throw; count is at most maxItems (checked).
     void run(std::size_t count, const std::function<void(std::size_t)>& job);
 
 private:
@@ -64,8 +66,6 @@ private:
     std::atomic<const std::function<void(std::size_t)>*> job_{nullptr};
     std::fenv_t environment_{};
     std::atomic<bool> stop_{false};
-    // The thread that holds OpenMP's parallel region of the team (without OpenMP, the
-    // team's threads themselves).
     std::vector<std::thread> threads_;
 };
 

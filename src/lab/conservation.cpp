@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <thread>
+
+#include "kernel/work_team.h"
 
 #include "kernel/lanes.h"
 
@@ -49,22 +50,16 @@ BlockSum pairBlock(const std::vector<SiBody>& b, std::size_t first, std::size_t 
 }
 
 // -G sum over i<j of m_i m_j / r_ij, or absent for coincident bodies.
-std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, unsigned workers) {
+std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, WorkTeam* team) {
     const std::size_t blocks = (b.size() + pairBlockRows - 1) / pairBlockRows;
     std::vector<BlockSum> sums(blocks);
-    auto run = [&](std::size_t start, std::size_t stride) {
-        for (std::size_t k = start; k < blocks; k += stride) {
-            sums[k] = pairBlock(b, k * pairBlockRows, std::min(b.size(), (k + 1) * pairBlockRows));
-        }
+    auto block = [&](std::size_t k) {
+        sums[k] = pairBlock(b, k * pairBlockRows, std::min(b.size(), (k + 1) * pairBlockRows));
     };
-    const std::size_t threads = std::min<std::size_t>(std::max(workers, 1u), blocks);
-    if (threads <= 1) {
-        run(0, 1);
+    if (team) {
+        team->run(blocks, block);
     } else {
-        // std::thread rather than std::jthread, which emscripten's library lacks.
-        std::vector<std::thread> team;
-        for (std::size_t t = 0; t < threads; ++t) team.emplace_back(run, t, threads);
-        for (std::thread& member : team) member.join();
+        for (std::size_t k = 0; k < blocks; ++k) block(k);
     }
 
     double sum = 0;
@@ -140,7 +135,7 @@ SiSystem siSystem(const BodyTable& table, std::size_t count, float scale, const 
     return system;
 }
 
-ConservationSums conservationSums(const SiSystem& system, double G, unsigned workers) {
+ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team) {
     const std::vector<SiBody>& b = system.bodies;
     ConservationSums sums;
     sums.counted = b.size();
@@ -158,7 +153,7 @@ ConservationSums conservationSums(const SiSystem& system, double G, unsigned wor
     sums.kinetic = finiteOrAbsent(kinetic);
     sums.px = finiteOrAbsent(px);
     sums.py = finiteOrAbsent(py);
-    sums.potential = potentialEnergy(b, G, workers);
+    sums.potential = potentialEnergy(b, G, team);
     if (sums.kinetic && sums.potential) sums.total = finiteOrAbsent(*sums.kinetic + *sums.potential);
 
     // About the centre of mass, with velocities relative to its motion: the same
@@ -174,7 +169,7 @@ ConservationSums conservationSums(const SiSystem& system, double G, unsigned wor
     return sums;
 }
 
-ConservationSums conservationSums(const Model& model, unsigned workers) {
+ConservationSums conservationSums(const Model& model, WorkTeam* team) {
     if (!usableScale(model.state.scale)) {
         // Nothing converts to SI units: every figure is absent, not zero.
         ConservationSums none;
@@ -182,7 +177,7 @@ ConservationSums conservationSums(const Model& model, unsigned workers) {
         return none;
     }
     const SiSystem system = siSystem(model.bodies, walkLength(model.bodyCount), model.state.scale);
-    return conservationSums(system, model.state.G, workers);
+    return conservationSums(system, model.state.G, team);
 }
 
 std::optional<double> energyDrift(std::optional<double> energy, std::optional<double> initial) {

@@ -32,6 +32,8 @@
 
 namespace vantorel {
 
+class WorkTeam;
+
 // Seconds per tick at `scale` pixels per metre: 1 / sqrt(scale); absent unless the
 // scale is a positive finite number.
 std::optional<double> tickSeconds(float scale);
@@ -81,12 +83,13 @@ struct ConservationSums {
 };
 
 // The pair sum runs over fixed blocks of rows, summed each on its own and combined in
-// block order, so `workers` (threads, 0 or 1 for none) never changes a bit of it.
-ConservationSums conservationSums(const SiSystem& system, double G, unsigned workers = 1);
+// block order, so sharing the blocks out over `team` (the tick's, kernel/work_team.h;
+// null: the calling thread alone) never changes a bit of it.
+ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team = nullptr);
 
 // The model's bodies 1..bodyCount at its scale and G. With a scale that is not a
 // positive finite number every figure is absent and every body left out.
-ConservationSums conservationSums(const Model& model, unsigned workers = 1);
+ConservationSums conservationSums(const Model& model, WorkTeam* team = nullptr);
 
 // (E - E0) / |E0|; absent when either is absent or E0 is 0.
 std::optional<double> energyDrift(std::optional<double> energy, std::optional<double> initial);

@@ -81,7 +81,7 @@ void EnergyLog::writeHeader(std::ostream& out) {
 }
 
 void EnergyLog::writeRow(const Model& model, std::ostream& out) {
-    const ConservationSums sums = conservationSums(model, workers_);
+    const ConservationSums sums = conservationSums(model, team_);
     if (!started_) {
         started_ = true;
         initial_ = sums.total;
@@ -93,12 +93,12 @@ void EnergyLog::writeRow(const Model& model, std::ostream& out) {
         << sums.leftOut << '\n';
 }
 
-std::optional<double> modelDrift(const Model& model, std::optional<double> initial, unsigned workers) {
-    return energyDrift(conservationSums(model, workers).total, initial);
+std::optional<double> modelDrift(const Model& model, std::optional<double> initial, WorkTeam* team) {
+    return energyDrift(conservationSums(model, team).total, initial);
 }
 
 LabRecorder::LabRecorder(const LabOutputs& outputs, const Model& model)
-    : outputs_(outputs), model_(model), log_(outputs.workers) {
+    : outputs_(outputs), model_(model), log_(outputs.team) {
     if (outputs_.every == 0) outputs_.every = 1;
 }
 
@@ -128,7 +128,7 @@ void LabRecorder::start() {
         log_.writeRow(model_, *outputs_.energy);
         initial_ = log_.initial();
     } else if (outputs_.drift) {
-        initial_ = conservationSums(model_, outputs_.workers).total;
+        initial_ = conservationSums(model_, outputs_.team).total;
     }
 }
 
@@ -143,6 +143,6 @@ void LabRecorder::writeFinalState(std::ostream& out) const {
     stateRows(out);
 }
 
-std::optional<double> LabRecorder::drift() const { return modelDrift(model_, initial_, outputs_.workers); }
+std::optional<double> LabRecorder::drift() const { return modelDrift(model_, initial_, outputs_.team); }
 
 }  // namespace vantorel

@@ -40,7 +40,8 @@ void writeSiStateRows(const Model& model, const ViewShift& shift, bool withShift
 // The energy file, row by row; the first row's total is E0.
 class EnergyLog {
 public:
-    explicit EnergyLog(unsigned workers = 1) : workers_(workers) {}
+    // `team` shares out the pair sum (lab/conservation.h); null: the calling thread.
+    explicit EnergyLog(WorkTeam* team = nullptr) : team_(team) {}
     static void writeHeader(std::ostream& out);
     void writeRow(const Model& model, std::ostream& out);
     // The drift of the last row (absent before the first, or when it has no meaning).
@@ -49,14 +50,14 @@ public:
     std::optional<double> initial() const { return initial_; }
 
 private:
-    unsigned workers_;
+    WorkTeam* team_;
     bool started_ = false;
     std::optional<double> initial_;
     std::optional<double> lastDrift_;
 };
 
 // The drift of the model's energy against `initial` (as EnergyLog computes it).
-std::optional<double> modelDrift(const Model& model, std::optional<double> initial, unsigned workers = 1);
+std::optional<double> modelDrift(const Model& model, std::optional<double> initial, WorkTeam* team = nullptr);
 
 // What a batch run writes while it runs: the trace (pixel or SI state rows) and the
 // energy file, at tick 0 and after every `every`-th tick, and the final state.
@@ -66,7 +67,7 @@ struct LabOutputs {
     bool si = false;      // trace and final state in SI units
     bool shifts = false;  // shift_x,shift_y columns on the trace and final state
     std::uint64_t every = 1;
-    unsigned workers = 1;  // threads for the energy's pair sum (never changes a bit)
+    WorkTeam* team = nullptr;  // shares out the energy's pair sum (never changes a bit)
     bool drift = false;    // keep E0 for drift() even without an energy file
 };
 

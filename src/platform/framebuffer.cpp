@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/font8x16.h"
 
@@ -42,6 +43,9 @@ constexpr double marginHiX = maxX + clipMargin;
 constexpr double marginHiY = maxY + clipMargin;
 // Circles are computed with 64-bit squares of the radius.
 constexpr double maxCircleRadius = 1073741824.0;  // 2^30
+// A circle this small is walked whole rather than cut to the screen and the rows
+// drawn: finding the cuts costs more than the steps they save.
+constexpr long long smallRadius = 32;
 
 i64 ceilDiv(i64 a, i64 b) {  // b > 0
     i64 q = a / b;
@@ -158,15 +162,17 @@ void bresenham(i64 a0, i64 b0, i64 a1, i64 b1, i64 aMax, Plot plot) {
     }
 }
 
-// Puts pixels of one colour, clipped at the screen's edges, and remembers whether
-// any of them changed.
+// Puts pixels of one colour, clipped at the screen's edges (and to rows rowLo..rowHi),
+// and remembers whether any of them changed.
 struct Plotter {
     std::uint8_t* pixels;
     std::uint8_t colour;
+    i64 rowLo = 0;
+    i64 rowHi = maxY;
     bool changed = false;
 
     void operator()(i64 x, i64 y) {
-        if (x < 0 || x > maxX || y < 0 || y > maxY) return;
+        if (x < 0 || x > maxX || y < rowLo || y > rowHi) return;
         std::uint8_t& p = pixels[y * screenWidth + x];
         changed |= p != colour;
         p = colour;
@@ -183,6 +189,45 @@ i64 octantHeight(i64 r, i64 x) {
     while ((y + 1) * y < m) ++y;
     while (y > 0 && y * (y - 1) >= m) --y;
     return y;
+}
+
+// The midpoint circle of radius r about the origin: plot(dx, dy) for the eight images
+// of each point of one octant.
+template <class Plot>
+void midpointOctant(i64 r, Plot plot) {
+    for (i64 x = 0, y = r, d = 1 - r; x <= y; ++x) {
+        plot(x, y), plot(-x, y), plot(x, -y), plot(-x, -y);
+        plot(y, x), plot(-y, x), plot(y, -x), plot(-y, -x);
+        if (d < 0) {
+            d += 2 * x + 3;
+        } else {
+            d += 2 * (x - y) + 5;
+            --y;
+        }
+    }
+}
+
+// Whether the circle certainly draws nothing in rows rowLo..rowHi, told at the cost of
+// two sums, which is what most circles cost a band. Rounding moves the centre and the
+// radius by half a pixel each at most, and the sums in double of floats that can reach
+// the screen are exact to far less than the margin. (NaN is not told, and refused later.)
+inline bool missesRows(const CircleDraw& d, i64 rowLo, i64 rowHi) {
+    const double row = d.y, reach = d.radius;
+    return row + reach + 2 < static_cast<double>(rowLo) || row - reach - 2 > static_cast<double>(rowHi);
+}
+
+// The first x in lo..hi whose octant height is at most `height` (the height never
+// grows with x); hi + 1 when there is none.
+i64 firstAtMost(i64 r, i64 lo, i64 hi, i64 height) {
+    while (lo <= hi) {
+        const i64 mid = lo + (hi - lo) / 2;
+        if (octantHeight(r, mid) <= height) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    return lo;
 }
 
 }  // namespace
@@ -236,35 +281,88 @@ void Framebuffer::line(float x0f, float y0f, float x1f, float y1f, int colour) {
     if (put.changed) ++version_;
 }
 
-void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
-    if (!validColour(colour)) return;
-    if (!std::isfinite(cxf) || !std::isfinite(cyf) || !std::isfinite(radius)) return;
-    const double cxd = std::nearbyint(static_cast<double>(cxf));
-    const double cyd = std::nearbyint(static_cast<double>(cyf));
-    const double rd = std::nearbyint(static_cast<double>(radius));
-    if (rd < 0.0 || rd > maxCircleRadius) return;
-    if (cxd + rd < 0.0 || cxd - rd > maxX || cyd + rd < 0.0 || cyd - rd > maxY) return;
+void Framebuffer::circle(float cx, float cy, float radius, int colour) {
+    if (circleRows(CircleDraw{cx, cy, radius, colour}, 0, maxY)) ++version_;
+}
+
+void Framebuffer::circles(const CircleDraw* draws, std::size_t count, std::size_t bands, const ForEach& forEach) {
+    bands = std::clamp<std::size_t>(bands, 1, screenHeight);
+    if (bands == 1 || count == 0) {
+        for (std::size_t k = 0; k < count; ++k) circle(draws[k].x, draws[k].y, draws[k].radius, draws[k].colour);
+        return;
+    }
+    // A batch of draws at a time, so that the flags below stay small.
+    constexpr std::size_t batch = std::size_t{1} << 16;
+    const std::size_t held = std::min(count, batch);
+    // changed[band * held + k]: draw k of the batch changed a pixel of that band.
+    std::vector<std::uint8_t> changed(bands * held);
+    for (std::size_t first = 0; first < count; first += batch) {
+        const CircleDraw* const part = draws + first;
+        const std::size_t n = std::min(batch, count - first);
+        forEach(bands, [&](std::size_t band) {
+            const i64 top = static_cast<i64>(band * screenHeight / bands);
+            const i64 bottom = static_cast<i64>((band + 1) * screenHeight / bands) - 1;
+            std::uint8_t* mine = changed.data() + band * held;
+            for (std::size_t k = 0; k < n; ++k) {
+                mine[k] = !missesRows(part[k], top, bottom) && circleRows(part[k], top, bottom);
+            }
+        });
+        std::uint8_t* any = changed.data();
+        for (std::size_t band = 1; band < bands; ++band) {
+            const std::uint8_t* mine = changed.data() + band * held;
+            for (std::size_t k = 0; k < n; ++k) any[k] |= mine[k];
+        }
+        for (std::size_t k = 0; k < n; ++k) version_ += any[k];
+    }
+}
+
+bool Framebuffer::circleRows(const CircleDraw& draw, long long rowLo, long long rowHi) {
+    if (!validColour(draw.colour)) return false;
+    if (!std::isfinite(draw.x) || !std::isfinite(draw.y) || !std::isfinite(draw.radius)) return false;
+    const double cxd = std::nearbyint(static_cast<double>(draw.x));
+    const double cyd = std::nearbyint(static_cast<double>(draw.y));
+    const double rd = std::nearbyint(static_cast<double>(draw.radius));
+    if (rd < 0.0 || rd > maxCircleRadius) return false;
+    if (cxd + rd < 0.0 || cxd - rd > maxX || cyd + rd < rowLo || cyd - rd > rowHi) return false;
     // The bounding box meets the screen, so the centre is within 2^30 + 640 of it.
     const i64 cx = static_cast<i64>(cxd);
     const i64 cy = static_cast<i64>(cyd);
     const i64 r = static_cast<i64>(rd);
 
     // Every outline pixel lies at a squared distance of at least r^2 - r from the
-    // centre; when all four corners are nearer, the screen sits inside the ring.
+    // centre; when all four corners of the rows drawn are nearer, they sit inside the
+    // ring.
     const i64 fx = std::max(std::llabs(cx), std::llabs(cx - maxX));
-    const i64 fy = std::max(std::llabs(cy), std::llabs(cy - maxY));
-    if (fx * fx + fy * fy < r * r - r) return;
+    const i64 fy = std::max(std::llabs(cy - rowLo), std::llabs(cy - rowHi));
+    if (fx * fx + fy * fy < r * r - r) return false;
 
-    Plotter put{pixels_.data(), static_cast<std::uint8_t>(colour)};
+    Plotter put{pixels_.data(), static_cast<std::uint8_t>(draw.colour), rowLo, rowHi};
     if (r == 0) {
         put(cx, cy);
-        if (put.changed) ++version_;
-        return;
+        return put.changed;
+    }
+    // Small circles and circles wholly inside the rows drawn (most of them): the
+    // textbook midpoint loop over the whole octant, the same steps as the walk below,
+    // clipped only where the circle reaches out of those rows.
+    if (cx - r >= 0 && cx + r <= maxX && cy - r >= rowLo && cy + r <= rowHi) {
+        std::uint8_t* const centre = pixels_.data() + cy * screenWidth + cx;
+        const std::uint8_t c = put.colour;
+        bool changed = false;
+        midpointOctant(r, [&](i64 dx, i64 dy) {
+            std::uint8_t& p = centre[dy * screenWidth + dx];
+            changed |= p != c;
+            p = c;
+        });
+        return changed;
+    }
+    if (r <= smallRadius) {
+        midpointOctant(r, [&](i64 dx, i64 dy) { put(cx + dx, cy + dy); });
+        return put.changed;
     }
 
     // The midpoint algorithm walks x = 0..xEnd of one octant and mirrors each point
     // eight ways. For a big circle most of that walk is off the screen, so only the
-    // x ranges in which some mirror image can land on the screen are walked, each
+    // x ranges in which some mirror image can land in the rows drawn are walked, each
     // entered at its closed-form height.
     i64 xEnd = static_cast<i64>(rd / std::sqrt(2.0));
     while (xEnd + 1 <= octantHeight(r, xEnd + 1)) ++xEnd;
@@ -273,21 +371,36 @@ void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
     struct Range {
         i64 lo, hi;
     };
-    // In four images x moves the screen column (cx +- x), in four the screen row (cy +- x).
-    std::array<Range, 4> ranges = {{
-        {-cx, maxX - cx},
-        {cx - maxX, cx},
-        {-cy, maxY - cy},
-        {cy - maxY, cy},
-    }};
-    for (Range& range : ranges) {
-        range.lo = std::max<i64>(range.lo, 0);
-        range.hi = std::min(range.hi, xEnd);
+    // In four images x moves the column (cx +- x) and the height y the row (cy +- y);
+    // in four x moves the row (cy +- x).
+    const Range columns[2] = {{-cx, maxX - cx}, {cx - maxX, cx}};
+    std::array<Range, 6> ranges{};
+    std::size_t used = 0;
+    if (cy - r >= rowLo && cy + r <= rowHi) {
+        // Every height's row is drawn: the columns alone bound the first four images.
+        for (const Range& c : columns) ranges[used++] = c;
+    } else {
+        // The x at which the height's row, cy + y or cy - y, is one of the rows drawn.
+        auto heightsIn = [&](i64 yLo, i64 yHi) {
+            return Range{firstAtMost(r, 0, xEnd, yHi), firstAtMost(r, 0, xEnd, yLo - 1) - 1};
+        };
+        const Range heights[2] = {heightsIn(rowLo - cy, rowHi - cy), heightsIn(cy - rowHi, cy - rowLo)};
+        for (const Range& c : columns) {
+            for (const Range& h : heights) ranges[used++] = Range{std::max(c.lo, h.lo), std::min(c.hi, h.hi)};
+        }
     }
-    std::sort(ranges.begin(), ranges.end(), [](const Range& a, const Range& b) { return a.lo < b.lo; });
+    ranges[used++] = Range{rowLo - cy, rowHi - cy};
+    ranges[used++] = Range{cy - rowHi, cy - rowLo};
+    for (std::size_t k = 0; k < used; ++k) {
+        ranges[k].lo = std::max<i64>(ranges[k].lo, 0);
+        ranges[k].hi = std::min(ranges[k].hi, xEnd);
+    }
+    std::sort(ranges.begin(), ranges.begin() + static_cast<std::ptrdiff_t>(used),
+              [](const Range& a, const Range& b) { return a.lo < b.lo; });
 
     i64 next = 0;  // first x not walked yet
-    for (const Range& range : ranges) {
+    for (std::size_t k = 0; k < used; ++k) {
+        const Range& range = ranges[k];
         const i64 lo = std::max(range.lo, next);
         if (lo > range.hi) continue;
         i64 y = octantHeight(r, lo);
@@ -310,7 +423,7 @@ void Framebuffer::circle(float cxf, float cyf, float radius, int colour) {
         }
         next = range.hi + 1;
     }
-    if (put.changed) ++version_;
+    return put.changed;
 }
 
 void Framebuffer::glyph(int col, int row, unsigned char ch, int colour) {

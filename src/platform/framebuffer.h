@@ -9,7 +9,9 @@
 // 2.5 are pixel 2, -0.5 is pixel 0. Pixel (0, 0) is the top left corner.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace vantorel {
 
@@ -27,6 +29,12 @@ extern const std::array<std::uint32_t, 16> pcPalette;
 // number; anything outside 0-15, NaN included, is -1, which drawing ignores.
 int paletteIndex(float colour);
 
+// One circle as Framebuffer::circle takes it.
+struct CircleDraw {
+    float x, y, radius;
+    int colour;
+};
+
 class Framebuffer {
 public:
     Framebuffer();
@@ -43,6 +51,16 @@ public:
     // Circle outline (midpoint algorithm); centre and radius rounded to whole pixels.
     // Radius 0 is the centre pixel; a negative radius, or one above 2^30, draws nothing.
     void circle(float cx, float cy, float radius, int colour);
+
+    // Runs job(i) for every i in [0, count), in any order and possibly side by side,
+    // and returns when all are done.
+    using ForEach = std::function<void(std::size_t count, const std::function<void(std::size_t)>& job)>;
+    // circle() of draws[0..count) in order, with the screen cut into `bands` bands of
+    // rows that `forEach` draws side by side, each band every draw in order clipped to
+    // its rows: the same pixels and the same version as the calls one by one, since no
+    // pixel belongs to two bands. A band walks only the part of a circle's outline
+    // that can land in its rows.
+    void circles(const CircleDraw* draws, std::size_t count, std::size_t bands, const ForEach& forEach);
     // One 8 x 16 character cell at text column `col` and row `row`: the glyph in
     // `colour` over the background colour.
     void glyph(int col, int row, unsigned char ch, int colour);
@@ -56,6 +74,10 @@ public:
     std::uint64_t version() const { return version_; }
 
 private:
+    // The pixels of circle(draw) in rows rowLo..rowHi alone; true when one changed.
+    // The version is left to the caller.
+    bool circleRows(const CircleDraw& draw, long long rowLo, long long rowHi);
+
     std::array<std::uint8_t, screenWidth * screenHeight> pixels_{};
     std::uint64_t version_ = 0;
     // The version at which the screen was last made blank: a clear with nothing

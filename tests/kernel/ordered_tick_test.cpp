@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/framebuffer.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
 #include "kernel/tick_plan.h"
@@ -64,7 +68,8 @@ struct RecordingHooks {
     }
     PollResult poll() {
         ++polls;
-        log.push_back("poll");
+        // The velocity target the body step left, as a menu opened here would see it.
+        log.push_back("poll, target " + bits(model.state.targetX) + " " + bits(model.state.targetY));
         if (menu && polls == at) return menu(model);
         return PollResult::nothing;
     }
@@ -250,6 +255,123 @@ TEST(PlannedTick, SubnormalPullsAreKeptOnEveryThread) {
         ASSERT_GT(after.bodies.speed[k - 1], 0.0f) << "body " << k;
         ASSERT_LT(after.bodies.speed[k - 1], 1.17549435e-38f) << "body " << k;
     }
+}
+
+// The screen as a key sees it: hooks that draw as the interactive loop draws, with a
+// key arriving at chosen polls. At each of those, and after every tick, they keep the
+// framebuffer's pixels and version; at a key the run-time menu may change the system.
+struct ScreenKeepingHooks {
+    ScreenKeepingHooks(Model& m, std::set<std::size_t> keys, std::function<PollResult(Model&)> menuRun)
+        : model(m), keysAt(std::move(keys)), menu(std::move(menuRun)) {}
+
+    Model& model;
+    std::set<std::size_t> keysAt;  // poll numbers, counted from 1 over the whole run
+    std::function<PollResult(Model&)> menu;
+    Framebuffer fb;
+    std::vector<std::string> seen;  // "when: hash of the pixels, version"
+    std::size_t polls = 0;
+
+    void clearScreen() { fb.clear(); }
+    void circle(float x, float y, float radius, float colour) { fb.circle(x, y, radius, paletteIndex(colour)); }
+    void fieldLine(std::size_t from, std::size_t to) {
+        if (from == 0 || to == 0) return;
+        const BodyTable& b = model.bodies;
+        fb.line(b.x[from - 1], b.y[from - 1], b.x[to - 1], b.y[to - 1], paletteIndex(model.state.fieldLineColour));
+    }
+    PollResult poll() {
+        ++polls;
+        if (!keysAt.count(polls)) return PollResult::nothing;
+        keep("key at poll " + std::to_string(polls));
+        return menu ? menu(model) : PollResult::stateChanged;
+    }
+    Framebuffer& screen() { return fb; }
+
+    void keep(const std::string& when) {
+        std::uint64_t hash = 14695981039346656037u;  // FNV-1a over the pixels
+        for (int k = 0; k < screenWidth * screenHeight; ++k) hash = (hash ^ fb.data()[k]) * 1099511628211u;
+        std::ostringstream line;
+        line << when << ": pixels " << std::hex << hash << std::dec << ", version " << fb.version();
+        seen.push_back(line.str());
+    }
+};
+
+// n bodies on the screen, small and a few big, pulling one another visibly; the
+// current body is body 1 and the field line joins bodies 2 and 1.
+Model screenSystem(std::uint32_t seed, std::size_t n) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(1, 640), y(1, 480), speed(0, 4), heading(0.5f, 360), small(0, 9),
+        big(9, 400), mass(1e11f, 3e13f);
+    Model m;
+    m.setStartValues();
+    m.bodyCount = static_cast<float>(n);
+    m.create();
+    for (std::size_t k = 1; k <= n; ++k) {
+        const float radius = k % 11 == 5 ? big(random) : small(random);
+        m.bodies.setBody(k, Body{x(random), y(random), speed(random), heading(random), radius, mass(random)});
+    }
+    m.state.bodyColour = 14, m.state.tracerColour = 3, m.state.fieldLineColour = 12;
+    m.state.currentBody = 1;
+    m.state.fieldStart = n >= 2 ? 2 : 0;
+    m.state.fieldEnd = n >= 2 ? 1 : 0;
+    return m;
+}
+
+TEST(PlannedTick, TheScreenAtEveryKeyAndAfterEveryTickIsTheSequentialTicks) {
+    // Keys at the first polls, then now and then, so that ticks with and without keys,
+    // and keys after screen clears, all occur.
+    std::set<std::size_t> keys = {1, 2, 3};
+    for (std::size_t p = 9; p < 2000; p += p / 3 + 7) keys.insert(p);
+    const MenuCase* changes[] = {&menus[0], &menus[1], &menus[3], &menus[6]};
+    const std::size_t sizes[] = {1, 2, 7, 40, 130};
+    for (const Setting* setting : {&settings[0], &settings[2], &settings[3]}) {
+        for (std::size_t n : sizes) {
+            for (const MenuCase* change : changes) {
+                Model start = screenSystem(static_cast<std::uint32_t>(n * 131 + 7), n);
+                start.state.viewBox = setting->box;
+                setting->place(start);
+                for (unsigned threads : threadCounts()) {
+                    const std::string context = std::string(setting->name) + ", " + std::to_string(n) + " bodies, " +
+                                                change->name + " at the keys, " + std::to_string(threads) + " threads";
+                    Model sequential = start, planned = start;
+                    ScreenKeepingHooks seqHooks(sequential, keys, change->menu);
+                    ScreenKeepingHooks planHooks(planned, keys, change->menu);
+                    // Bands and waves on every thread, however few the bodies.
+                    TickPlan plan(threads, TickPlan::defaultWaveFloats, 1, 1);
+                    for (int t = 0; t < 4; ++t) {
+                        const bool a = runTickSequential(sequential, seqHooks);
+                        const bool b = runTick(planned, planHooks, plan);
+                        ASSERT_EQ(a, b) << context << ", tick " << t;
+                        seqHooks.keep("after tick " + std::to_string(t));
+                        planHooks.keep("after tick " + std::to_string(t));
+                        ASSERT_EQ(firstDifference(sequential.bodies, planned.bodies), "") << context << ", tick " << t;
+                    }
+                    ASSERT_EQ(firstLogDifference(seqHooks.seen, planHooks.seen), "") << context;
+                }
+            }
+        }
+    }
+}
+
+TEST(PlannedTick, TheEndsCirclesOfAHugeSystemGoOutInBatchesAsOneByOne) {
+    // More circles than one batch holds: the list is drawn whenever it is full, and
+    // the screen is the one the circles drawn one by one make.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> x(-10, 650), y(-10, 490), radius(0, 12);
+    std::uniform_int_distribution<int> colour(0, 15);
+    const std::size_t count = 2 * detail::CircleList::batch + 1234;
+    Framebuffer oneByOne, listed;
+    std::vector<CircleDraw> kept;
+    TickPlan plan(availableCores(), TickPlan::defaultWaveFloats, 1, 1);
+    detail::CircleList list{plan, listed, kept};
+    for (std::size_t k = 0; k < count; ++k) {
+        const float cx = x(random), cy = y(random), r = radius(random), c = static_cast<float>(colour(random));
+        oneByOne.circle(cx, cy, r, paletteIndex(c));
+        list.circle(cx, cy, r, c);
+        ASSERT_LT(kept.size(), detail::CircleList::batch);
+    }
+    list.flush();
+    EXPECT_TRUE(std::equal(listed.data(), listed.data() + screenWidth * screenHeight, oneByOne.data()));
+    EXPECT_EQ(listed.version(), oneByOne.version());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "lab/conservation.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
+#include "kernel/work_team.h"
 #include "support/model_support.h"
 
 namespace vantorel {
@@ -135,7 +136,7 @@ TEST(SumsOfACircularOrbit, KineticIsMinusHalfThePotential) {
     }
 }
 
-TEST(SumsAcrossThreads, EveryWorkerCountGivesTheSameBits) {
+TEST(SumsAcrossThreads, EveryTeamSizeGivesTheSameBits) {
     std::mt19937 random(2024);
     std::uniform_real_distribution<float> position(-5000, 5000), speed(0, 3), heading(0, 360),
         mass(-1e12f, 4e12f);
@@ -144,10 +145,11 @@ TEST(SumsAcrossThreads, EveryWorkerCountGivesTheSameBits) {
         bodies.push_back({position(random), position(random), speed(random), heading(random), 1, mass(random)});
     }
     const SiSystem system = siSystem(systemOf(bodies, 0.3f).bodies, bodies.size(), 0.3f);
-    const ConservationSums one = conservationSums(system, G, 1);
+    const ConservationSums one = conservationSums(system, G);
     ASSERT_TRUE(one.potential);
-    for (unsigned workers : {0u, 2u, 3u, 4u, 7u, 16u, 64u}) {
-        const ConservationSums many = conservationSums(system, G, workers);
+    for (unsigned workers : {1u, 2u, 3u, 4u, 7u, 16u, 64u}) {
+        WorkTeam team(workers - 1);
+        const ConservationSums many = conservationSums(system, G, &team);
         ASSERT_TRUE(many.potential && many.total && many.angularMomentum) << workers;
         EXPECT_EQ(std::bit_cast<std::uint64_t>(*many.potential), std::bit_cast<std::uint64_t>(*one.potential))
             << workers;

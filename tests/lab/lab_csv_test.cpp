@@ -11,6 +11,7 @@
 #include "kernel/kernel.h"
 #include "lab/lab_csv.h"
 #include "kernel/tick.h"
+#include "kernel/work_team.h"
 #include "support/model_support.h"
 
 namespace vantorel {
@@ -152,7 +153,8 @@ TEST(EnergyLog, SameFileForEveryThreadCount) {
         Model model = modelOf(bodies, 1, 0);
         model.state.currentBody = 1;
         setUpViewBox(model.state, "n");
-        EnergyLog log(workers);
+        WorkTeam team(workers - 1);
+        EnergyLog log(&team);
         NoScreen hooks;
         std::ostringstream out;
         EnergyLog::writeHeader(out);

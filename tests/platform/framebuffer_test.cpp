@@ -390,6 +390,13 @@ TEST(Circle, ClippedAndHugeCirclesDrawExactlyTheVisiblePartOfTheFullOutline) {
         all.push_back({320, 240, r});
         all.push_back({635, 3, r});
     }
+    // Small circles across each edge, from just inside to just outside.
+    for (int r = 1; r <= 40; ++r) {
+        for (int off = -2; off <= 2; ++off) {
+            all.push_back({off, 240, r}), all.push_back({screenWidth - 1 + off, 100, r});
+            all.push_back({200, off, r}), all.push_back({500, screenHeight - 1 + off, r});
+        }
+    }
     for (const Case& c : all) {
         Framebuffer drawn, expected;
         drawn.circle(static_cast<float>(c.cx), static_cast<float>(c.cy), static_cast<float>(c.r), 1);
@@ -427,6 +434,89 @@ TEST(Circle, HostileInputsDrawNothingOrOnlyWhatIsVisible) {
     Pixels expected;
     for (int x = 0; x < screenWidth; ++x) expected.insert({x, 256});
     EXPECT_EQ(lit(fb), expected);
+}
+
+// Draws that reach every part of the circle's walk: small ones all over and just off
+// the screen, big and huge ones crossing it, hostile ones, colours that overdraw and
+// erase one another.
+std::vector<CircleDraw> mixedCircles(std::uint32_t seed, std::size_t count) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(-20, 660), y(-20, 500), small(0, 6), big(6, 700);
+    std::uniform_int_distribution<int> colour(0, 15), kind(0, 19);
+    std::vector<CircleDraw> draws;
+    for (std::size_t k = 0; k < count; ++k) {
+        CircleDraw d{x(random), y(random), small(random), colour(random)};
+        switch (kind(random)) {
+            case 0: d.radius = big(random); break;
+            case 1: d.radius = big(random) * 1000, d.y = -d.radius + 100; break;  // a flat arc across the screen
+            case 2: d.x = nan; break;
+            case 3: d.radius = -1; break;
+            case 4: d.colour = 16; break;
+            case 5: d.x = 1e30f; break;
+            case 6: d.radius = 1e6f, d.x = 320, d.y = 240; break;  // the screen inside the ring
+            default: break;
+        }
+        draws.push_back(d);
+    }
+    return draws;
+}
+
+TEST(Circles, BandsDrawTheSamePixelsAndVersionAsOneCircleAfterAnother) {
+    using Job = std::function<void(std::size_t)>;
+    const Framebuffer::ForEach inOrder = [](std::size_t n, const Job& job) {
+        for (std::size_t i = 0; i < n; ++i) job(i);
+    };
+    const Framebuffer::ForEach backwards = [](std::size_t n, const Job& job) {
+        for (std::size_t i = n; i-- > 0;) job(i);
+    };
+    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+        const std::vector<CircleDraw> draws = mixedCircles(seed, 400);
+        Framebuffer start;
+        start.line(0, 0, 639, 479, 9);
+        Framebuffer oneByOne = start;
+        for (const CircleDraw& d : draws) oneByOne.circle(d.x, d.y, d.radius, d.colour);
+        for (std::size_t bands : {1, 2, 3, 7, 15, 16, 479, 480, 10000}) {
+            for (const Framebuffer::ForEach* forEach : {&inOrder, &backwards}) {
+                Framebuffer banded = start;
+                banded.circles(draws.data(), draws.size(), bands, *forEach);
+                const std::string context = "seed " + std::to_string(seed) + ", " + std::to_string(bands) +
+                                            " bands" + (forEach == &inOrder ? "" : ", last band first");
+                EXPECT_TRUE(sameImage(banded, oneByOne)) << context;
+                EXPECT_EQ(banded.version(), oneByOne.version()) << context;
+            }
+        }
+    }
+}
+
+TEST(Circles, ManyMoreDrawsThanOneBatchOfFlags) {
+    const Framebuffer::ForEach inOrder = [](std::size_t n, const std::function<void(std::size_t)>& job) {
+        for (std::size_t i = 0; i < n; ++i) job(i);
+    };
+    const std::vector<CircleDraw> draws = mixedCircles(99, 150000);
+    Framebuffer oneByOne, banded;
+    for (const CircleDraw& d : draws) oneByOne.circle(d.x, d.y, d.radius, d.colour);
+    banded.circles(draws.data(), draws.size(), 15, inOrder);
+    EXPECT_TRUE(sameImage(banded, oneByOne));
+    EXPECT_EQ(banded.version(), oneByOne.version());
+}
+
+TEST(Circles, EachBandOfAClippedOrHugeCircleIsThatBandOfTheFullOutline) {
+    const int cases[][3] = {{320, 240, 239}, {320, 240, 401}, {100, -50, 300}, {320, -1500, 1700},
+                            {700, -300, 5000}, {320, 5479, 5100}, {-4000, 300, 4300}, {5, 470, 3}};
+    const Framebuffer::ForEach inOrder = [](std::size_t n, const std::function<void(std::size_t)>& job) {
+        for (std::size_t i = 0; i < n; ++i) job(i);
+    };
+    for (const auto& c : cases) {
+        Framebuffer expected;
+        referenceCircle(expected, c[0], c[1], c[2], 1);
+        const CircleDraw draw{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]), 1};
+        for (std::size_t bands : {2, 5, 15, 480}) {
+            Framebuffer banded;
+            banded.circles(&draw, 1, bands, inOrder);
+            EXPECT_TRUE(sameImage(banded, expected))
+                << "centre (" << c[0] << ", " << c[1] << ") radius " << c[2] << ", " << bands << " bands";
+        }
+    }
 }
 
 TEST(Glyph, PaintsTheCellInColourOverBackgroundAndNothingElse) {

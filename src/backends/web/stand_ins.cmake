@@ -13,8 +13,7 @@ add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
 add_library(PNG::PNG INTERFACE IMPORTED)
-add_library(Threads::Threads INTERFACE IMPORTED)  # the program runs on the page's one thread
-add_library(OpenMP::OpenMP_CXX INTERFACE IMPORTED)  # and so do the ticks' passes
+add_library(Threads::Threads INTERFACE IMPORTED)  # the program, the ticks' passes too, runs on one thread
 
 # CLI11 is header-only: its own folder alone goes on the include path, never the
 # host's /usr/include as a whole.
