@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/state_csv.h"
+#include "platform/files.h"
 #include "lab/conservation.h"
 
 namespace vantorel {
@@ -14,11 +15,6 @@ namespace {
 
 // How often the strip's figures are brought up to date in the window.
 constexpr auto refreshInterval = std::chrono::milliseconds(250);
-
-std::string fileName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
@@ -129,7 +125,7 @@ void Classroom::startRecording() {
         record_.clear();
         return;
     }
-    recordName_ = fileName(path);
+    recordName_ = lastPathPart(path);
     recordRows_ = 0;
     recordTicks_ = 0;
     writeStateHeader(record_);

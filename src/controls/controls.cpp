@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/png_image.h"
 
@@ -265,8 +266,7 @@ std::string Controls::freshPath(std::string_view extension) {
 void Controls::screenshot() {
     const std::string path = freshPath("png");
     if (const Result<> written = writePng(screen_, path); written.ok) {
-        const auto slash = path.rfind('/');
-        notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
+        notify("Screenshot " + lastPathPart(path));
     } else {
         notify("Screenshot failed: " + written.reason);
     }

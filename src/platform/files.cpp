@@ -157,4 +157,9 @@ bool overwritesInput(const std::string& input, const std::string& output) {
     return whole(input) == whole(output);
 }
 
+std::string lastPathPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace vantorel

@@ -107,4 +107,7 @@ Result<int> openForReading(FileLayer& layer, const std::string& path);
 // An input "-" is standard input.
 bool overwritesInput(const std::string& input, const std::string& output);
 
+// What follows the last '/' of `path`: the file's own name, as notices show it.
+std::string lastPathPart(const std::string& path);
+
 }  // namespace vantorel
