@@ -102,7 +102,7 @@ void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out)
 
 Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model) {
     if (!tickSeconds(model.state.scale)) return failure("the zoom leaves a scale with no time step");
-    Comparison comparison(model);
+    Comparison comparison(model, 1, run.threads);
     if (out) {
         Comparison::writeHeader(*out);
         comparison.writeRows(*out);

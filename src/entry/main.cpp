@@ -212,6 +212,8 @@ int main(int argc, char** argv) {
         ->check(plainCheck(traceIntervalProblem));
     compareCommand->add_option("--out", comparisonPath,
                                "Write each body's separation from the reference and both energy drifts here");
+    compareCommand->add_option("--threads", comparison.threads, "Compute on this many threads (default: every core)")
+        ->check(plainCheck(threadCountProblem));
 
     try {
         app.parse(argc, argv);
@@ -237,7 +239,10 @@ int main(int argc, char** argv) {
         }
         return simulate(batch, stateOut, tracePath, energyPath);
     }
-    if (compareCommand->parsed()) return compare(comparison, comparisonPath);
+    if (compareCommand->parsed()) {
+        if (comparison.threads == 0) comparison.threads = options.threads;  // vantorel --threads N compare ...
+        return compare(comparison, comparisonPath);
+    }
 
     if (!headless && !scriptPath.empty()) return usageError("--script needs --headless");
     if (!options.startFile.empty()) {

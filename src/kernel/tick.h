@@ -251,11 +251,4 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     return true;
 }
 
-// The planned tick on a plan kept for the calling thread, with every core.
-template <class Hooks>
-bool runTick(Model& model, Hooks& hooks) {
-    thread_local TickPlan plan;
-    return runTick(model, hooks, plan);
-}
-
 }  // namespace vantorel

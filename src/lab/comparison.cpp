@@ -37,15 +37,16 @@ std::string digits(std::optional<double> value, int significant) {
 
 }  // namespace
 
-Comparison::Comparison(Model& model, std::uint64_t refinement)
+Comparison::Comparison(Model& model, std::uint64_t refinement, unsigned threads)
     : model_(model),
+      plan_(threads),
       tau_(tickSeconds(model.state.scale).value_or(0)),
       reference_(startingBodies(model, referenceIndex_), model.state.G, tau_, refinement),
       initialEnergy_(conservationSums(model).total) {}
 
 void Comparison::advanceTick() {
     NoScreenHooks hooks;
-    runTick(model_, hooks);
+    runTick(model_, hooks, plan_);
     reference_.advanceTick();
     ++ticks_;
     const std::vector<std::optional<double>> s = separations();

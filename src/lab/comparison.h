@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "kernel/tick_plan.h"
 #include "lab/reference.h"
 
 namespace vantorel {
@@ -27,9 +28,10 @@ namespace vantorel {
 class Comparison {
 public:
     // `model` as the simulation starts (loaded, view box set, zoomed), with a scale that
-    // is a positive finite number; the program's ticks advance it. `refinement`
+    // is a positive finite number; the program's ticks advance it, planned on `threads`
+    // threads (0: every core; the bits are the same for any number). `refinement`
     // multiplies the reference's sub-steps (for convergence checks).
-    explicit Comparison(Model& model, std::uint64_t refinement = 1);
+    explicit Comparison(Model& model, std::uint64_t refinement = 1, unsigned threads = 0);
 
     // One tick of each.
     void advanceTick();
@@ -58,6 +60,7 @@ private:
     std::vector<std::optional<double>> separations() const;
 
     Model& model_;
+    TickPlan plan_;
     double tau_;
     std::vector<std::size_t> referenceIndex_;  // per body: index in the reference, or npos
     ReferenceIntegrator reference_;

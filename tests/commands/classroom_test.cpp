@@ -254,9 +254,10 @@ TEST_F(Classroom, AnOrbitKeepsKeplersPeriodAndItsEnergyThroughAZoom) {
             const BodyTable& b = model.bodies;
             return std::atan2(static_cast<double>(b.y[1]) - b.y[0], static_cast<double>(b.x[1]) - b.x[0]);
         };
+        TickPlan plan;
         double swept = 0, last = angle(), time = 0;
         for (int t = 1; t < 100000; ++t) {
-            runTick(model, hooks);
+            runTick(model, hooks, plan);
             time += *tickSeconds(model.state.scale);
             double now = angle(), step = now - last;
             if (step < -std::numbers::pi) step += 2 * std::numbers::pi;

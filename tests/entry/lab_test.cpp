@@ -241,6 +241,37 @@ TEST(Compare, OneTickInTheSingular) {
     EXPECT_TRUE(ran.out.starts_with("1 tick of 1 s, 2 bodies: ")) << ran.out;
 }
 
+// The program's side of compare is planned on --threads like simulate's; every count
+// (and the program's own --threads before the subcommand) prints the same.
+TEST(LabCompare, SameFiguresOnEveryThreadCount) {
+    TempDir dir;
+    // 48 bodies on a ring, enough pairs for the tick to take several threads.
+    std::ostringstream bodies;
+    bodies << " 48 1 \r\n";
+    for (int k = 0; k < 48; ++k) {
+        const double angle = k * 2 * 3.14159265358979 / 48;
+        bodies << ' ' << 320 + 150 * std::cos(angle) << ' ' << 240 + 150 * std::sin(angle) << " 0.5 " << k * 7 % 360 + 1
+               << " 2 " << 1e9 * (1 + k % 5) << " \r\n";
+    }
+    writeFile(dir / "ring.sys", bodies.str());
+    const std::string system = quoted((dir / "ring.sys").string());
+    // The summary and the comparison CSV of one run; `before` goes ahead of the subcommand.
+    auto run = [&](const std::string& before, const std::string& after) {
+        const std::string out = (dir / "compare.csv").string();
+        const ProgramRun ran =
+            runProgram(before + " compare " + system + " --ticks 30 --every 3 --out " + quoted(out) + " " + after, dir);
+        EXPECT_EQ(ran.status, 0) << before << " " << after << "\n" << ran.err;
+        return ran.out + readFile(out);
+    };
+    const std::string one = run("", "--threads 1");
+    for (const char* threads : {"2", "3", "15"}) EXPECT_EQ(run("", std::string("--threads ") + threads), one) << threads;
+    EXPECT_EQ(run("--threads 2", ""), one);
+    EXPECT_EQ(run("", ""), one);
+    const ProgramRun refused = runProgram("compare " + system + " --ticks 3 --threads 0", dir);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--threads: 0 is not a number of threads"), std::string::npos) << refused.err;
+}
+
 TEST(LabCommandLine, UsageErrors) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/earth-moon.sys"));
