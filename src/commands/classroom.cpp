@@ -1,9 +1,7 @@
 #include "commands/classroom.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
 
 #include "model/state_csv.h"
 #include "platform/files.h"
@@ -19,11 +17,11 @@ constexpr auto refreshInterval = std::chrono::milliseconds(250);
 }  // namespace
 
 Classroom::Classroom(Model& model, Platform& platform, Controls& controls)
-    : model_(model), platform_(platform), controls_(controls) {
+    : model_(model), platform_(platform), controls_(controls), record_(platform.files()) {
     controls_.onPerformed([this](Action action) {
         // A recording that is switched off is closed at once, whatever the program is
         // doing: every row in it was written between ticks.
-        if (action == Action::record && !controls_.recordWanted() && record_.is_open()) stopRecording(nullptr);
+        if (action == Action::record && !controls_.recordWanted() && record_.isOpen()) stopRecording(nullptr);
     });
 }
 
@@ -106,7 +104,7 @@ void Classroom::enter() {
 void Classroom::reset() { startClock(); }
 
 void Classroom::leave() {
-    if (record_.is_open()) stopRecording("the simulation was left");
+    if (record_.isOpen()) stopRecording("the simulation was left");
     controls_.endRecording();
     controls_.setSimulationRunning(false);
     time_.reset();
@@ -118,28 +116,26 @@ void Classroom::leave() {
 
 void Classroom::startRecording() {
     const std::string path = controls_.freshPath("csv");
-    record_.open(path, std::ios::binary | std::ios::trunc);
-    if (!record_) {
+    if (!record_.open(path)) {
         controls_.endRecording();
-        controls_.notify("Recording failed: cannot create " + path + ": " + std::strerror(errno));
-        record_.clear();
+        controls_.notify("Recording failed: cannot create " + path + ": " + record_.reason());
         return;
     }
     recordName_ = lastPathPart(path);
     recordRows_ = 0;
     recordTicks_ = 0;
-    writeStateHeader(record_);
+    writeStateHeader(record_.stream());
     recordRows();
-    if (!record_.is_open()) return;
-    record_.flush();  // the first rows are on disk at once, paused or not
+    if (!record_.isOpen()) return;
+    record_.stream().flush();  // the first rows are on disk at once, paused or not
     controls_.notify("Recording to " + recordName_);
 }
 
 void Classroom::recordRows() {
-    writeStateRows(model_, record_);
+    writeStateRows(model_, record_.stream());
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
-    if (!record_) {
+    if (!record_.stream()) {
         stopRecording("the file could not be written");
         return;
     }
@@ -147,17 +143,13 @@ void Classroom::recordRows() {
     // which are never split, so the file ends at most one tick's rows past it.
     const std::uint64_t limit = platform_.recordingLimitBytes();
     if (limit == 0) return;
-    const std::streamoff size = record_.tellp();
-    if (size >= 0 && static_cast<std::uint64_t>(size) >= limit) {
+    if (record_.size() >= limit) {
         stopRecording(("it reached the limit of " + std::to_string(limit / (1024 * 1024)) + " MiB").c_str());
     }
 }
 
 void Classroom::stopRecording(const char* why) {
-    record_.flush();
-    const bool written = static_cast<bool>(record_);
-    record_.close();
-    record_.clear();
+    const bool written = record_.close();
     controls_.endRecording();
     const std::string rows = recordName_ + ", " + std::to_string(recordRows_) + " rows";
     if (!written) {
@@ -170,12 +162,12 @@ void Classroom::stopRecording(const char* why) {
 void Classroom::beforeTick() {
     bool held = false;
     for (;;) {
-        if (controls_.recordWanted() && !record_.is_open()) startRecording();
+        if (controls_.recordWanted() && !record_.isOpen()) startRecording();
         if (!controls_.paused() || controls_.takeStep()) break;
         if (!held) {
             // The strip shows where the pause holds, and a recording is on disk.
             held = true;
-            if (record_.is_open()) record_.flush();
+            if (record_.isOpen()) record_.stream().flush();
             rate_.reset();
             takeCopy(latest_);
             latestSummed_ = true;
@@ -197,7 +189,7 @@ void Classroom::afterTick() {
         if (tau) *time_ += *tau;
         else time_.reset();
     }
-    if (record_.is_open() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
+    if (record_.isOpen() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
     if (refresh == Platform::StatusRefresh::everyTick) {
         takeCopy(latest_);
@@ -212,7 +204,7 @@ void Classroom::afterTick() {
     if (span.count() > 0) rate_ = rateTicks_ / span.count();
     rateTicks_ = 0;
     rateSince_ = now;
-    if (record_.is_open()) record_.flush();
+    if (record_.isOpen()) record_.stream().flush();
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +19,7 @@
 
 #include "model/model.h"
 #include "controls/controls.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "lab/conservation.h"
 
@@ -88,7 +88,7 @@ private:
     std::uint64_t copies_ = 0;
 
     // Recording.
-    std::ofstream record_;
+    OutputFile record_;  // through the platform's file layer
     std::string recordName_;
     std::uint64_t recordRows_ = 0;
     std::uint64_t recordTicks_ = 0;

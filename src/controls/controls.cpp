@@ -92,13 +92,18 @@ double fasterCap(double cap) {
     return 0;
 }
 
-Controls::Controls(const Framebuffer& screen, ControlSettings settings)
-    : screen_(screen), settings_(std::move(settings)) {
+Controls::Controls(const Framebuffer& screen, ControlSettings settings, FileLayer* files)
+    : screen_(screen),
+      ownFiles_(files ? nullptr : std::make_unique<FileLayer>()),
+      files_(files ? files : ownFiles_.get()),
+      settings_(std::move(settings)) {
     cap_ = settings_.ticksPerSecond > 0 ? settings_.ticksPerSecond : 0;
     statusShown_ = settings_.statusShown;
     if (settings_.recordEvery == 0) settings_.recordEvery = 1;
     if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
 }
+
+Controls::~Controls() = default;
 
 void Controls::notify(std::string text) {
     notice_ = std::move(text);
@@ -265,7 +270,7 @@ std::string Controls::freshPath(std::string_view extension) {
 
 void Controls::screenshot() {
     const std::string path = freshPath("png");
-    if (const Result<> written = writePng(screen_, path); written.ok) {
+    if (const Result<> written = writePng(*files_, screen_, path); written.ok) {
         notify("Screenshot " + lastPathPart(path));
     } else {
         notify("Screenshot failed: " + written.reason);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 
 namespace vantorel {
 
+class FileLayer;
 class Framebuffer;
 
 enum class Action { help, screenshot, pause, step, slower, faster, status, record, mark, fullScreen };
@@ -70,7 +72,9 @@ class Controls {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Controls(const Framebuffer& screen, ControlSettings settings);
+    // Screenshots are written through `files` (by default a file layer of its own).
+    Controls(const Framebuffer& screen, ControlSettings settings, FileLayer* files = nullptr);
+    ~Controls();
 
     // What a function key, a page button or a script line does.
     void perform(Action action);
@@ -121,6 +125,8 @@ private:
     bool needSimulation(Action action);
 
     const Framebuffer& screen_;
+    std::unique_ptr<FileLayer> ownFiles_;
+    FileLayer* files_;
     ControlSettings settings_;
     bool simulation_ = false;
     bool paused_ = false;

@@ -17,6 +17,7 @@ bool OutputFile::open(const std::string& path) {
         buffer_.reason = "No file name given";
         return false;
     }
+    buffer_.written = 0;
     buffer_.fd = buffer_.layer.createOutput(path);
     if (buffer_.fd < 0) {
         buffer_.reason = std::strerror(errno);
@@ -49,6 +50,7 @@ bool OutputFile::Buffer::drain() {
             reason = std::strerror(ENOSPC);
         } else {
             at += n;
+            written += static_cast<std::uint64_t>(n);
         }
     }
     start();

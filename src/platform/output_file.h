@@ -4,6 +4,8 @@
 // to the user rather than lost in a stream's error bit.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -28,6 +30,8 @@ public:
     // or any earlier write failed.
     bool close();
     const std::string& reason() const { return buffer_.reason; }
+    // The bytes handed to the stream since the file was opened, written or not yet.
+    std::uint64_t size() const { return buffer_.written + static_cast<std::uint64_t>(buffer_.buffered()); }
 
 private:
     struct Buffer final : std::streambuf {
@@ -36,10 +40,12 @@ private:
         int sync() override;
         bool drain();
         void start() { setp(bytes.data(), bytes.data() + bytes.size()); }
+        std::ptrdiff_t buffered() const { return pptr() - pbase(); }
         void stop() { setp(nullptr, nullptr); }
 
         FileLayer& layer;
         int fd = -1;
+        std::uint64_t written = 0;  // bytes written to the file
         std::string reason;  // of the first failure
         std::array<char, 65536> bytes{};
     };

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -157,6 +159,52 @@ TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     const int matching = (readFile(pngs[0]) == same) + (readFile(pngs[1]) == same);
     EXPECT_EQ(matching, 1) << "F2 did not save the screen as it stood";
     EXPECT_NE(readFile(at("menu.txt")).find("Pause: no simulation is running"), std::string::npos);
+}
+
+// Recordings, screenshots and the script's outputs are written through the platform's
+// file layer like every other file, so a disk that refuses them is told, not ignored.
+TEST_F(Classroom, RecordingsScreenshotsAndScriptOutputsGoThroughTheFileLayer) {
+    // Refuses every write into a file whose name starts with `refused`.
+    class Refusing final : public FileLayer {
+    public:
+        explicit Refusing(std::string refused) : refused_(std::move(refused)) {}
+        int createOutput(const std::string& path) override {
+            const int fd = FileLayer::createOutput(path);
+            if (fd >= 0 && std::filesystem::path(path).filename().string().starts_with(refused_)) refusedFds_.insert(fd);
+            return fd;
+        }
+        ssize_t write(int fd, const char* data, std::size_t n) override {
+            if (refusedFds_.contains(fd)) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return FileLayer::write(fd, data, n);
+        }
+        int close(int fd) override {
+            refusedFds_.erase(fd);
+            return FileLayer::close(fd);
+        }
+
+    private:
+        std::string refused_;
+        std::set<int> refusedFds_;
+    };
+    {
+        Refusing files("vantorel-");
+        runSession(enter() + "wait 2\nkey f8\nwait 2\nstatus " + at("recording.txt") + "\nkey f2\nstatus " +
+                       at("shot.txt") + "\n",
+                   options, &files);
+        const std::string recording = readFile(at("recording.txt"));
+        EXPECT_NE(recording.find("Recording failed, the file could not be written"), std::string::npos) << recording;
+        const std::string shot = readFile(at("shot.txt"));
+        EXPECT_NE(shot.find("Screenshot failed: cannot write"), std::string::npos) << shot;
+        EXPECT_TRUE(shots(".png").empty()) << "a screenshot that could not be written was left";
+    }
+    for (const char* event : {"state", "screen", "dump", "status", "screenshot"}) {
+        Refusing files("refused");
+        const auto session = runSession(enter() + "wait 1\n" + event + " " + at("refused.out") + "\n", options, &files);
+        EXPECT_EQ(session.status, 1) << event;
+    }
 }
 
 TEST_F(Classroom, TheCapFollowsTheLadderAndHoldsTheTicksBack) {

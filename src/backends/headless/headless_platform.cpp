@@ -5,7 +5,7 @@
 namespace vantorel {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files)
-    : files_(files ? files : &ownFiles_) {
+    : files_(files ? files : &ownFiles_), player_(*files_) {
     player_.append(std::move(events));
 }
 

@@ -40,9 +40,9 @@ private:
     bool reachNextKey(ScriptPlayer::Asking asking);
     Key handOut();
 
-    ScriptPlayer player_;
     FileLayer ownFiles_;
     FileLayer* files_;
+    ScriptPlayer player_;
     std::uint64_t keyBudget_ = UINT64_MAX;
     std::uint64_t tickBudget_ = UINT64_MAX;
 };

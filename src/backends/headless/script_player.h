@@ -26,6 +26,9 @@ public:
     // between body steps (which a tick may follow).
     enum class Asking { question, poll };
 
+    // The output events are written through `files`.
+    explicit ScriptPlayer(FileLayer& files) : files_(files) {}
+
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state);
     void attachControls(Controls& controls) { controls_ = &controls; }
     void append(std::vector<ScriptEvent> events);
@@ -48,6 +51,7 @@ private:
     void perform(const ScriptEvent& event);
     Key takeScriptKey();
 
+    FileLayer& files_;
     std::deque<ScriptEvent> events_;
     std::deque<Key> typedAhead_;  // keys the script typed while the simulation was paused
     const Framebuffer* screen_ = nullptr;

@@ -231,7 +231,7 @@ private:
     WebFileLayer files_;
     UnsavedWork unsaved_;
     std::ostringstream spoken_;
-    ScriptPlayer player_;
+    ScriptPlayer player_{files_};
     std::deque<Key> live_;
     Controls* controls_ = nullptr;
     const Framebuffer* screen_ = nullptr;
