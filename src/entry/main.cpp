@@ -64,9 +64,10 @@ std::optional<std::string> outputClash(const std::string& systemFile,
     return std::nullopt;
 }
 
-// Closes an output, or says why what was written to it is incomplete.
+// Closes an output, or says why what was written to it is incomplete. An output that
+// was never asked for has nothing to say; one asked for is open by now.
 bool closeOutput(OutputFile& out, const std::string& path) {
-    if (!out.isOpen() || out.close()) return true;
+    if (path.empty() || out.close()) return true;
     std::cerr << "vantorel: cannot write " << path << ": " << out.reason() << "\n";
     return false;
 }
@@ -89,26 +90,21 @@ int runSimulate(const BatchRun& settings, const std::string& stateOut, const std
         std::cerr << "vantorel: " << prepared.reason << "\n";
         return 1;
     }
-    // The outputs are opened only now that the system file has been read.
-    OutputFile trace(files), energy(files);
-    if (!tracePath.empty()) {
-        if (!trace.open(tracePath)) return usageError("cannot write " + tracePath + ": " + trace.reason());
-        run.trace = &trace.stream();
+    // The outputs are opened only now that the system file has been read, and every
+    // one of them before the run starts, so that none that cannot be made is found out
+    // only at the end.
+    OutputFile trace(files), energy(files), state(files);
+    for (auto [file, path] : {std::pair{&trace, &tracePath}, {&energy, &energyPath}, {&state, &stateOut}}) {
+        if (!path->empty() && !file->open(*path)) return usageError("cannot write " + *path + ": " + file->reason());
     }
-    if (!energyPath.empty()) {
-        if (!energy.open(energyPath)) return usageError("cannot write " + energyPath + ": " + energy.reason());
-        run.energy = &energy.stream();
-    }
+    if (trace.isOpen()) run.trace = &trace.stream();
+    if (energy.isOpen()) run.energy = &energy.stream();
     // Without an output file the run says what it did.
     const bool summary = stateOut.empty() && tracePath.empty() && energyPath.empty();
     BatchReport report;
     runBatchTicks(run, model, summary ? &report : nullptr);
-    if (!stateOut.empty()) {
-        OutputFile out(files);
-        if (out.open(stateOut)) writeFinalState(run, model, out.stream());
-        if (!closeOutput(out, stateOut)) return 1;
-    }
-    if (!closeOutput(trace, tracePath) || !closeOutput(energy, energyPath)) return 1;
+    if (state.isOpen()) writeFinalState(run, model, state.stream());
+    if (!closeOutput(state, stateOut) || !closeOutput(trace, tracePath) || !closeOutput(energy, energyPath)) return 1;
     if (summary) std::cout << batchSummary(report) << "\n";
     return 0;
 }

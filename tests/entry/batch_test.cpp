@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -182,6 +183,50 @@ TEST(Options, OutputsAreOpenedAfterTheInputsAreRead) {
             .status,
         2);
     EXPECT_EQ(readFile(transcript), "an older transcript\n");
+}
+
+// Runs a command as a user without privileges: as root, through setpriv to nobody
+// (root may write anywhere); otherwise as it is.
+std::string unprivileged() { return ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups" : ""; }
+
+// Every output is opened before the run starts, so one that cannot be created (a
+// missing folder, a directory, a folder that may not be written) is refused with its
+// reason and nothing is run; none of them ends as a silent success.
+TEST(Options, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all & ~std::filesystem::perms::group_write &
+                                                 ~std::filesystem::perms::others_write);
+    std::filesystem::create_directory(dir / "locked");
+    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_exec |
+                                                     std::filesystem::perms::group_read |
+                                                     std::filesystem::perms::group_exec |
+                                                     std::filesystem::perms::others_read |
+                                                     std::filesystem::perms::others_exec);
+    writeFile(dir / "plain", "a file, not a folder\n");
+    const std::string system = quoted(fixturePath("systems/two-bodies.sys"));
+    const struct {
+        std::string path;
+        const char* reason;
+    } places[] = {
+        {(dir / "missing" / "out.csv").string(), "No such file or directory"},
+        {dir.path().string(), "Is a directory"},
+        {(dir / "plain" / "out.csv").string(), "Not a directory"},
+        {(dir / "locked" / "out.csv").string(), "Permission denied"},
+    };
+    const std::string options[] = {"simulate " + system + " --ticks 3 --state-out ",
+                                   "simulate " + system + " --ticks 3 --every 1 --trace ",
+                                   "simulate " + system + " --ticks 3 --energy ",
+                                   "compare " + system + " --ticks 3 --out "};
+    for (const auto& place : places) {
+        for (const std::string& option : options) {
+            const std::string arguments = option + quoted(place.path);
+            const ProgramRun run = runProgram(arguments, dir, "/dev/null", unprivileged());
+            EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
+            EXPECT_EQ(run.err, "vantorel: cannot write " + place.path + ": " + place.reason + "\n") << arguments;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "locked"));
 }
 
 // A file that stops taking bytes (here the process's file size limit, as a full disk
