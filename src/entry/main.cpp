@@ -32,6 +32,18 @@ CLI::Validator plainCheck(std::string (*problem)(const std::string&)) {
     return CLI::Validator([problem](std::string& text) { return problem(text); }, "", "");
 }
 
+// The same for a count, which is then handed on in plain decimal, so that the option
+// parser never reads a leading zero as octal or "0x" as hexadecimal.
+CLI::Validator decimalCount(std::string (*problem)(const std::string&)) {
+    return CLI::Validator(
+        [problem](std::string& text) {
+            std::string refused = problem(text);
+            if (refused.empty()) text = decimalForm(text);
+            return refused;
+        },
+        "", "");
+}
+
 // An output that names an input would empty it before it is read.
 std::optional<std::string> outputOverInput(const std::string& input, const std::string& inputName,
                                            const std::string& output, const std::string& outputName) {
@@ -171,9 +183,10 @@ void addProgramOptions(CLI::App& app, ProgramCommand& program) {
     app.add_option("--script", program.scriptPath, "Key script for --headless (- for standard input)");
     app.add_option("--transcript", program.transcriptPath, "Write everything the console shows to this file");
     program.seedOption =
-        app.add_option("--seed", program.seed, "Seed every random draw with this number instead of the clock");
+        app.add_option("--seed", program.seed, "Seed every random draw with this number instead of the clock")
+            ->transform(decimalCount(seedProblem));
     app.add_option("--window-scale", program.windowScale, "Enlarge the window by this many whole pixels")
-        ->check(CLI::Range(1, 8));
+        ->transform(decimalCount(windowScaleProblem));
     app.add_option("--tps", program.ticksPerSecond,
                    "Run at most this many ticks per second (default: as fast as possible)")
         ->check(plainCheck(ticksPerSecondProblem));
@@ -184,28 +197,28 @@ void addProgramOptions(CLI::App& app, ProgramCommand& program) {
     app.add_option("--shots", options.shotsDirectory, "Directory for screenshots (F2) and recordings (F8)")
         ->check(CLI::ExistingDirectory);
     app.add_option("--record-every", options.recordEvery, "Record the state every K ticks while recording (F8)")
-        ->check(plainCheck(recordIntervalProblem));
+        ->transform(decimalCount(recordIntervalProblem));
     app.add_option("--threads", options.threads,
                    "Compute the simulation on this many threads (default: every core; 1: one thread)")
-        ->check(plainCheck(threadCountProblem));
+        ->transform(decimalCount(threadCountProblem));
     app.add_flag("--no-status", program.noStatus, "Start without the status strip under the screen (F7 shows it)");
 }
 
 // What simulate and compare both take first: the system and how the program enters it.
 void addRunOptions(CLI::App& command, BatchRun& run) {
     command.add_option("SYSTEM_FILE", run.systemFile, "System file to load")->required();
-    command.add_option("--ticks", run.ticks, "Number of ticks to run")->required()->check(plainCheck(tickCountProblem));
+    command.add_option("--ticks", run.ticks, "Number of ticks to run")->required()->transform(decimalCount(tickCountProblem));
     command.add_option("--centre", run.centreAnswer, "Answer to \"Center current object? (y/n)\"");
     command.add_option("--zoom", run.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
 }
 
 CLI::Option* addEveryOption(CLI::App& command, BatchRun& run, const char* help) {
-    return command.add_option("--every", run.every, help)->check(plainCheck(traceIntervalProblem));
+    return command.add_option("--every", run.every, help)->transform(decimalCount(traceIntervalProblem));
 }
 
 void addThreadsOption(CLI::App& command, BatchRun& run) {
     command.add_option("--threads", run.threads, "Compute on this many threads (default: every core)")
-        ->check(plainCheck(threadCountProblem));
+        ->transform(decimalCount(threadCountProblem));
 }
 
 void addSimulate(CLI::App& app, SimulateCommand& simulate) {

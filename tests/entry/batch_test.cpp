@@ -85,7 +85,67 @@ TEST(Simulate, UsageErrorsAndUnreadableFiles) {
         EXPECT_LT(run.err.size(), 200 + c.arguments.size()) << c.arguments << "\n" << run.err;
     }
     EXPECT_EQ(runProgram("simulate " + file + " --ticks 0 --zoom ''", dir).status, 0);
-    EXPECT_EQ(runProgram("simulate " + file + " --ticks 0x10", dir).status, 0);
+    EXPECT_EQ(runProgram("simulate " + file + " --ticks 010", dir).status, 0);
+}
+
+// Counts are decimal, a leading zero included: 010 is ten ticks, never eight, 08 is
+// eight, and 0x10 is no count at all. The seed is read alike and refuses what it
+// cannot hold rather than wrapping.
+TEST(Options, CountsAreDecimalALeadingZeroIncluded) {
+    TempDir dir;
+    const std::string file = quoted(fixturePath("systems/two-bodies.sys"));
+    const std::string state = (dir / "state.csv").string(), trace = (dir / "trace.csv").string();
+    auto firstField = [](const std::string& csv, std::size_t row) {
+        std::size_t at = 0;
+        for (std::size_t k = 0; k < row; ++k) at = csv.find('\n', at) + 1;
+        return csv.substr(at, csv.find(',', at) - at);
+    };
+    const struct {
+        const char* ticks;
+        const char* tick;
+    } runs[] = {{"010", "10"}, {"08", "8"}, {"0009", "9"}};
+    for (const auto& r : runs) {
+        ASSERT_EQ(runProgram("simulate " + file + " --ticks " + r.ticks + " --state-out " + quoted(state), dir).status,
+                  0);
+        EXPECT_EQ(firstField(readFile(state), 1), r.tick) << r.ticks;
+    }
+    // Ten ticks between trace rows, on "08" threads.
+    ASSERT_EQ(runProgram("simulate " + file + " --ticks 20 --every 010 --threads 08 --trace " + quoted(trace), dir)
+                  .status,
+              0);
+    EXPECT_EQ(firstField(readFile(trace), 3), "10");
+    EXPECT_EQ(firstField(readFile(trace), 5), "20");
+
+    const std::string script = (dir / "generate.script").string();
+    writeFile(script, "type N\ntype c\ntype 3\ntype n\ndump " + (dir / "dump.txt").string() + "\n");
+    auto generated = [&](const std::string& seed) {
+        const ProgramRun run = runProgram("--headless --record-every 08 --script " + quoted(script) + " --seed " + seed, dir);
+        EXPECT_EQ(run.status, 0) << seed << "\n" << run.err;
+        return readFile(dir / "dump.txt");
+    };
+    EXPECT_EQ(generated("010"), generated("10"));
+    EXPECT_NE(generated("010"), generated("8"));
+
+    const struct {
+        std::string arguments;
+        std::string message;
+    } refused[] = {
+        {"simulate " + file + " --ticks 0x10", "--ticks: 0x10 is not a number of ticks"},
+        {"simulate " + file + " --ticks 3 --energy e.csv --every 0x2", "--every: 0x2 is not a number of ticks"},
+        {"simulate " + file + " --ticks 3 --threads 0x2", "--threads: 0x2 is not a number of threads"},
+        {"--headless --script " + quoted(script) + " --record-every 0x2",
+         "--record-every: 0x2 is not a number of ticks between recorded states"},
+        {"--headless --script " + quoted(script) + " --seed -1",
+         "--seed: -1 is not a seed: give a whole number from 0 to 18446744073709551615"},
+        {"--headless --script " + quoted(script) + " --seed 18446744073709551616", "--seed: 18446744073709551616"},
+        {"--headless --script " + quoted(script) + " --seed ''", "--seed:  is not a seed"},
+        {"--headless --script " + quoted(script) + " --seed 0x10", "--seed: 0x10 is not a seed"},
+    };
+    for (const auto& c : refused) {
+        const ProgramRun run = runProgram(c.arguments, dir);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << "\n" << run.err;
+    }
 }
 
 TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
