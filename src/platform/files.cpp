@@ -142,12 +142,40 @@ Result<int> openForReading(FileLayer& layer, const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// Symbolic links the kernel follows in one path before it gives up (ELOOP).
+constexpr int linkHops = 40;
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string trailingLinksFollowed(FileLayer& layer, const std::string& path) {
+    std::string file = path;
+    for (int hop = 0; hop < linkHops; ++hop) {
+        struct stat info {};
+        std::string target;
+        if (layer.linkStatus(file, info) != 0 || !S_ISLNK(info.st_mode) || layer.readLink(file, target) != 0) break;
+        const std::string folder = folderOf(file);
+        file = target.starts_with('/') ? target : (folder == "/" ? folder : folder + "/") + target;
+    }
+    return file;
+}
+
 bool overwritesInput(const std::string& input, const std::string& output) {
     struct stat in {}, out {};
     const bool inputFound = input == "-" ? ::fstat(STDIN_FILENO, &in) == 0 : ::stat(input.c_str(), &in) == 0;
     if (inputFound && ::stat(output.c_str(), &out) == 0) return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
     if (input == "-") return false;
-    const auto whole = [](const std::string& path) {
+    const auto whole = [](const std::string& typed) {
+        FileLayer layer;
+        const std::string path = trailingLinksFollowed(layer, typed);
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         if (error) return std::filesystem::path(path).lexically_normal();

@@ -103,9 +103,15 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view
 Result<int> openForReading(FileLayer& layer, const std::string& path);
 
 // Whether writing to `output` would overwrite the input `input`: both name one file
-// (the same device and inode), or, where either does not exist yet, the same path.
-// An input "-" is standard input.
+// (the same device and inode), or, where either does not exist yet, the same path
+// once the symbolic links at its end are followed as opening it with O_CREAT would
+// (a dangling link names the file it would create). An input "-" is standard input.
 bool overwritesInput(const std::string& input, const std::string& output);
+
+// `path` with the symbolic links at its end followed by hand, each relative to the
+// folder of the link, as many as the kernel follows: where open(path, O_CREAT) would
+// create its file when the last link dangles. Opens nothing.
+std::string trailingLinksFollowed(FileLayer& layer, const std::string& path);
 
 // What follows the last '/' of `path`: the file's own name, as notices show it.
 std::string lastPathPart(const std::string& path);

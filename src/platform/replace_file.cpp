@@ -33,10 +33,6 @@ constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg
 // name first.
 constexpr int nameAttempts = 64;
 
-// Symbolic links followed when naming the folder of a file that could not be made,
-// as many as the kernel follows.
-constexpr int linkHops = 40;
-
 const char* const notRegular = "Not a regular file";
 
 Failure systemFailure(int error) { return failure(std::strerror(error)); }
@@ -111,14 +107,7 @@ void forgetCreated(FileLayer& layer, Target& target) {
 // folder refuses: the links at the end of the path are followed by hand, which only
 // names the folder and opens nothing.
 std::string folderForNewFile(FileLayer& layer, const std::string& path) {
-    std::string file = path;
-    for (int hop = 0; hop < linkHops; ++hop) {
-        struct stat info {};
-        std::string target;
-        if (layer.linkStatus(file, info) != 0 || !S_ISLNK(info.st_mode) || layer.readLink(file, target) != 0) break;
-        file = target.starts_with('/') ? target : inDirectory(directoryOf(file), target);
-    }
-    std::string dir = directoryOf(file);
+    std::string dir = directoryOf(trailingLinksFollowed(layer, path));
     std::string resolved;
     if (layer.resolvePath(dir, resolved) == 0) dir = resolved;
     return dir;

@@ -194,6 +194,13 @@ TEST(Options, AnOutputThatNamesAnInputIsRefused) {
     writeFile(script, keys);
     const std::string out = (dir / "out.csv").string();
     std::filesystem::create_directory(dir / "sub");
+    // Links that lead to out.csv before it exists, as opening them for writing would
+    // create it: one beside it, one from a folder, and a chain of two.
+    std::filesystem::create_symlink("out.csv", dir / "beside.csv");
+    std::filesystem::create_symlink("../out.csv", dir / "sub" / "up.csv");
+    std::filesystem::create_symlink("chain2.csv", dir / "chain1.csv");
+    std::filesystem::create_symlink("sub/../out.csv", dir / "chain2.csv");
+    const auto at = [&](const char* name) { return quoted((dir / name).string()); };
     struct Case {
         std::string arguments;
         const char* message;
@@ -207,6 +214,14 @@ TEST(Options, AnOutputThatNamesAnInputIsRefused) {
         {simulate + "--state-out " + quoted((dir / "sub" / ".." / "system.sys").string()), "SYSTEM_FILE"},
         {simulate + "--trace " + quoted(out) + " --every 1 --state-out " + quoted(out),
          "--state-out names the same file as --trace"},
+        {simulate + "--trace " + quoted(out) + " --every 1 --energy " + at("beside.csv"),
+         "--energy names the same file as --trace"},
+        {simulate + "--energy " + at("beside.csv") + " --state-out " + quoted(out),
+         "--state-out names the same file as --energy"},
+        {simulate + "--trace " + quoted(out) + " --every 1 --state-out " + at("sub/up.csv"),
+         "--state-out names the same file as --trace"},
+        {simulate + "--trace " + at("chain1.csv") + " --every 1 --energy " + at("sub/up.csv"),
+         "--energy names the same file as --trace"},
         {"simulate - --ticks 2 --state-out " + quoted(system), "--state-out names the same file as SYSTEM_FILE",
          system},
         {"--headless --script " + quoted(script) + " --transcript " + quoted(script),
