@@ -1,6 +1,7 @@
 #include "commands/classroom.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 #include "model/state_csv.h"
@@ -10,6 +11,9 @@
 namespace vantorel {
 
 namespace {
+
+// Fresh names tried for a recording before giving up.
+constexpr int nameAttempts = 64;
 
 // How often the strip's figures are brought up to date in the window.
 constexpr auto refreshInterval = std::chrono::milliseconds(250);
@@ -114,12 +118,16 @@ void Classroom::leave() {
     controls_.publish(shown_);
 }
 
+// The file is made new (O_EXCL): a name another program took meanwhile is passed over.
 void Classroom::startRecording() {
-    const std::string path = controls_.freshPath("csv");
-    if (!record_.open(path)) {
-        controls_.endRecording();
-        controls_.notify("Recording failed: cannot create " + path + ": " + record_.reason());
-        return;
+    std::string path = controls_.freshPath("csv");
+    for (int attempt = 1; !record_.create(path); ++attempt) {
+        if (record_.error() != EEXIST || attempt == nameAttempts) {
+            controls_.endRecording();
+            controls_.notify("Recording failed: cannot create " + path + ": " + record_.reason());
+            return;
+        }
+        path = controls_.freshPath("csv");
     }
     recordName_ = lastPathPart(path);
     recordRows_ = 0;

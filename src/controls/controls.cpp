@@ -268,10 +268,15 @@ std::string Controls::freshPath(std::string_view extension) {
     }
 }
 
+// Written as a new file that is complete before it has its name, and never over one
+// that another program took meanwhile.
 void Controls::screenshot() {
-    const std::string path = freshPath("png");
-    if (const Result<> written = writePng(*files_, screen_, path); written.ok) {
-        notify("Screenshot " + lastPathPart(path));
+    const Result<std::string> png = encodePng(screen_);
+    const Result<std::string> written =
+        png.ok ? writeNewFile(*files_, settings_.shotsDirectory, [this] { return freshPath("png"); }, png.value)
+               : Result<std::string>(failure("cannot write a screenshot: " + png.reason));
+    if (written.ok) {
+        notify("Screenshot " + lastPathPart(written.value));
     } else {
         notify("Screenshot failed: " + written.reason);
     }

@@ -118,6 +118,8 @@ public:
 
     // A path in the shots directory that names no file yet:
     // vantorel-YYYYMMDD-HHMMSS.mmm-N.EXT, local time, N counting up in this run.
+    // Another program may take it before it is made: whoever makes it must refuse to
+    // replace a file there and ask again.
     std::string freshPath(std::string_view extension);
 
 private:

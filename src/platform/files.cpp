@@ -118,6 +118,12 @@ int FileLayer::createOutput(const std::string& path) {
 
 std::optional<std::string> FileLayer::placeProblem(const std::string&) { return std::nullopt; }
 
+int FileLayer::createNew(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int FileLayer::link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
+
 Result<int> openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return failure("No file name given");
     auto refusal = [](const struct stat& info) -> std::string {

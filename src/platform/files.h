@@ -68,6 +68,12 @@ public:
     // Why this layer keeps no file at `path`, in plain words, or nothing: a backend
     // that keeps files in one folder only (a web page's) refuses a save elsewhere.
     virtual std::optional<std::string> placeProblem(const std::string& path);
+    // Creates the file `path` for writing; fails with EEXIST where the name is taken
+    // by anything, a dangling symbolic link included (O_EXCL).
+    virtual int createNew(const std::string& path);
+    // link(2): the file `from` names gets the name `to` as well; fails with EEXIST
+    // where `to` is taken, never replacing it.
+    virtual int link(const std::string& from, const std::string& to);
 };
 
 // Where the bytes of a file go while it is written. put() returns false, with errno
@@ -95,6 +101,17 @@ public:
 // lock it can take.
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
+
+// Writes `bytes` as a new file in the folder `dir`, named by the first of the names
+// `nextName` gives (it is asked again while a name is taken) that names nothing yet, and
+// never over anything: the bytes go to a temporary in the folder and are flushed to
+// disk, and only then is the file given its name, by a link that fails where the name
+// is taken, so no file ever stands half-written under its name. Where the file system
+// has no hard links (the browser's), the file is created under its name with O_EXCL
+// instead. Returns the path made; a failure says "cannot create PATH: ..." or "cannot
+// write PATH: ..." with the first name asked for.
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
+                                 const std::function<std::string()>& nextName, std::string_view bytes);
 
 // Opens `path` for reading: the descriptor, or why not. Reasons are the system's
 // words, e.g. "Permission denied". Only a regular file is opened: a directory is

@@ -14,9 +14,9 @@ class FileLayer;
 // every pixel keeps its palette index; fails with the encoder's reason.
 Result<std::string> encodePng(const Framebuffer& fb);
 
-// Writes that PNG to `path` through the file layer, creating the file or emptying an
-// existing one. Fails, with a message naming the path, when the file cannot be
-// created or written; a partly written file is removed.
+// Writes that PNG to `path` through the file layer as a save replaces a file
+// (replaceFile: complete or not at all). Fails, with a message naming the path, when
+// the file cannot be created or written.
 Result<> writePng(FileLayer& layer, const Framebuffer& fb, const std::string& path);
 
 }  // namespace vantorel

@@ -390,4 +390,87 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view
     return replaceFile(layer, path, [bytes](ByteSink& sink) { return sink.put(bytes); });
 }
 
+namespace {
+
+// The mode open(path, O_CREAT, 0666) gives a new file.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Where a file system has no hard links: the file is made under its name with O_EXCL,
+// which never takes a name another file has, and written there.
+Result<std::string> writeNewFileInPlace(FileLayer& layer, const std::function<std::string()>& nextName,
+                                        std::string name, std::string_view bytes) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = layer.createNew(name);
+        if (fd >= 0) {
+            BlockSink sink(layer, fd);
+            const bool written = sink.put(bytes) && sink.flush();
+            const int error = written ? 0 : sink.error();
+            if (layer.close(fd) != 0 && written) {
+                const int closeError = errno;
+                layer.unlink(name);
+                return failure("cannot write " + name + ": " + std::strerror(closeError));
+            }
+            if (!written) {
+                layer.unlink(name);
+                return failure("cannot write " + name + ": " + std::strerror(error));
+            }
+            return name;
+        }
+        if (errno != EEXIST || attempt + 1 == nameAttempts) {
+            return failure("cannot create " + name + ": " + std::strerror(errno));
+        }
+        name = nextName();
+    }
+}
+
+}  // namespace
+
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
+                                 const std::function<std::string()>& nextName, std::string_view bytes) {
+    const std::string first = nextName();
+    Temporary temporary;
+    if (const auto failed = createTemporaryIn(layer, dir, temporary)) {
+        return failure("cannot create " + first + ": " + failed->reason);
+    }
+    auto abandon = [&](const char* what, int error) {
+        if (temporary.fd >= 0) layer.close(temporary.fd);
+        if (!temporary.name.empty()) layer.unlink(temporary.name);
+        if (temporary.lockFd >= 0) layer.close(temporary.lockFd);
+        return failure(std::string(what) + first + ": " + std::strerror(error));
+    };
+
+    BlockSink sink(layer, temporary.fd);
+    if (!sink.put(bytes) || !sink.flush()) return abandon("cannot write ", sink.error() != 0 ? sink.error() : EIO);
+    if (layer.changeMode(temporary.fd, newFileMode()) != 0) return abandon("cannot write ", errno);
+    if (layer.sync(temporary.fd) != 0) return abandon("cannot write ", errno);
+    temporary.lockFd = layer.duplicate(temporary.fd);
+    if (temporary.lockFd < 0) return abandon("cannot write ", errno);
+    const int closed = layer.close(temporary.fd);
+    temporary.fd = -1;
+    if (closed != 0) return abandon("cannot write ", errno);
+
+    // The name: a link fails where the name is taken, and the next one is tried.
+    std::string name = first;
+    for (int attempt = 0;; ++attempt) {
+        const int linked = temporary.name.empty() ? layer.linkDescriptor(temporary.lockFd, name)
+                                                  : layer.link(temporary.name, name);
+        if (linked == 0) break;
+        const int error = errno;
+        if (error == EMLINK || error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            // No hard links here (EPERM: a file system such as FAT that refuses them).
+            abandon("", error);
+            return writeNewFileInPlace(layer, nextName, name, bytes);
+        }
+        if (error != EEXIST || attempt + 1 == nameAttempts) return abandon("cannot create ", error);
+        name = nextName();
+    }
+    if (!temporary.name.empty()) layer.unlink(temporary.name);
+    layer.close(temporary.lockFd);
+    return name;
+}
+
 }  // namespace vantorel

@@ -149,6 +149,39 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
         << readFile(at("status.txt"));
 }
 
+// A recording is made as a new file: a name another program took just before it is
+// opened is passed over, never emptied.
+TEST_F(Classroom, ARecordingNeverEmptiesAFileAnotherProgramTookMeanwhile) {
+    class TakenAtTheLastMoment final : public FileLayer {
+    public:
+        int createOutput(const std::string& path) override {
+            take(path);
+            return FileLayer::createOutput(path);
+        }
+        int createNew(const std::string& path) override {
+            take(path);
+            return FileLayer::createNew(path);
+        }
+        std::string taken;
+
+    private:
+        void take(const std::string& path) {
+            if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
+            taken = path;
+            writeFile(path, "another program's");
+        }
+    } files;
+    runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
+    ASSERT_FALSE(files.taken.empty());
+    EXPECT_EQ(readFile(files.taken), "another program's");
+    const auto recorded = shots(".csv");
+    ASSERT_EQ(recorded.size(), 2u);
+    const auto& mine = recorded[0] == files.taken ? recorded[1] : recorded[0];
+    EXPECT_TRUE(readFile(mine).starts_with("tick,scale,body,")) << mine;
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + mine.filename().string()), std::string::npos)
+        << readFile(at("status.txt"));
+}
+
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     const std::string script = "key f2\nkey f3\nstatus " + at("menu.txt") + "\n" + enter() +
                                "wait 2\nkey f2\nscreenshot " + at("same.png") + "\n";
@@ -164,30 +197,32 @@ TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
 // Recordings, screenshots and the script's outputs are written through the platform's
 // file layer like every other file, so a disk that refuses them is told, not ignored.
 TEST_F(Classroom, RecordingsScreenshotsAndScriptOutputsGoThroughTheFileLayer) {
-    // Refuses every write into a file whose name starts with `refused`.
+    // Takes writes only into files opened by name whose name does not start with
+    // `refused`; every other write (a temporary's too) finds the disk full.
     class Refusing final : public FileLayer {
     public:
         explicit Refusing(std::string refused) : refused_(std::move(refused)) {}
-        int createOutput(const std::string& path) override {
-            const int fd = FileLayer::createOutput(path);
-            if (fd >= 0 && std::filesystem::path(path).filename().string().starts_with(refused_)) refusedFds_.insert(fd);
-            return fd;
-        }
+        int createOutput(const std::string& path) override { return allow(path, FileLayer::createOutput(path)); }
+        int createNew(const std::string& path) override { return allow(path, FileLayer::createNew(path)); }
         ssize_t write(int fd, const char* data, std::size_t n) override {
-            if (refusedFds_.contains(fd)) {
+            if (!allowed_.contains(fd)) {
                 errno = ENOSPC;
                 return -1;
             }
             return FileLayer::write(fd, data, n);
         }
         int close(int fd) override {
-            refusedFds_.erase(fd);
+            allowed_.erase(fd);
             return FileLayer::close(fd);
         }
 
     private:
+        int allow(const std::string& path, int fd) {
+            if (fd >= 0 && !std::filesystem::path(path).filename().string().starts_with(refused_)) allowed_.insert(fd);
+            return fd;
+        }
         std::string refused_;
-        std::set<int> refusedFds_;
+        std::set<int> allowed_;
     };
     {
         Refusing files("vantorel-");

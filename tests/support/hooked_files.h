@@ -99,6 +99,12 @@ public:
     int createOutput(const std::string& path) override {
         return run("createOutput", [&] { return FileLayer::createOutput(path); });
     }
+    int createNew(const std::string& path) override {
+        return run("createNew", [&] { return FileLayer::createNew(path); });
+    }
+    int link(const std::string& from, const std::string& to) override {
+        return run("link", [&] { return FileLayer::link(from, to); });
+    }
 
 private:
     template <typename Call>
