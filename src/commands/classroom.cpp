@@ -156,7 +156,15 @@ void Classroom::recordRows() {
     }
 }
 
+void Classroom::flushRecording() {
+    if (!record_.isOpen()) return;
+    record_.stream().flush();
+    if (record_.removed()) stopRecording("its file was removed");
+}
+
 void Classroom::stopRecording(const char* why) {
+    // A file deleted meanwhile (its folder with it) is said to be gone, not saved.
+    if (record_.removed()) why = "its file was removed";
     const bool written = record_.close();
     controls_.endRecording();
     const std::string rows = recordName_ + ", " + std::to_string(recordRows_) + " rows";
@@ -175,7 +183,7 @@ void Classroom::beforeTick() {
         if (!held) {
             // The strip shows where the pause holds, and a recording is on disk.
             held = true;
-            if (record_.isOpen()) record_.stream().flush();
+            flushRecording();
             rate_.reset();
             takeCopy(latest_);
             latestSummed_ = true;
@@ -212,7 +220,7 @@ void Classroom::afterTick() {
     if (span.count() > 0) rate_ = rateTicks_ / span.count();
     rateTicks_ = 0;
     rateSince_ = now;
-    if (record_.isOpen()) record_.stream().flush();
+    flushRecording();
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 

@@ -73,6 +73,8 @@ private:
     void startRecording();
     void stopRecording(const char* why);
     void recordRows();
+    // Flushes the recording to its file, and ends it when the file has been removed.
+    void flushRecording();
     void publishProgress(double tickCount, std::optional<double> time, float scale) const;
     void takeCopy(Copy& into);
     void summarise(const Copy& copy) const;

@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -40,6 +42,11 @@ bool OutputFile::close() {
     buffer_.fd = -1;
     buffer_.stop();
     return buffer_.reason.empty();
+}
+
+bool OutputFile::removed() const {
+    struct stat info {};
+    return buffer_.fd >= 0 && buffer_.layer.fileStatus(buffer_.fd, info) == 0 && info.st_nlink == 0;
 }
 
 // Writes the buffered bytes. After a failure nothing more is written, and the bytes

@@ -35,6 +35,9 @@ public:
     const std::string& reason() const { return buffer_.reason; }
     // The bytes handed to the stream since the file was opened, written or not yet.
     std::uint64_t size() const { return buffer_.written + static_cast<std::uint64_t>(buffer_.buffered()); }
+    // Whether the open file has lost its last name: it, or its folder, was deleted
+    // while it was written (what is written from then on is lost).
+    bool removed() const;
     // The errno of the first failure, 0 while there is none.
     int error() const { return buffer_.error; }
 

@@ -182,6 +182,33 @@ TEST_F(Classroom, ARecordingNeverEmptiesAFileAnotherProgramTookMeanwhile) {
         << readFile(at("status.txt"));
 }
 
+// A recording whose folder is deleted while it runs says that its file went, instead
+// of "Saved" for a file that is no more.
+TEST_F(Classroom, ARecordingWhoseFolderWasDeletedSaysSo) {
+    const std::filesystem::path shots = dir / "shots";
+    std::filesystem::create_directory(shots);
+    options.shotsDirectory = shots.string();
+    // Deletes the shots folder as the recording's first bytes are written.
+    class DeletingTheFolder final : public FileLayer {
+    public:
+        explicit DeletingTheFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        int createNew(const std::string& path) override { return recording_ = FileLayer::createNew(path); }
+        ssize_t write(int fd, const char* data, std::size_t n) override {
+            if (fd == recording_ && std::filesystem::exists(folder_)) std::filesystem::remove_all(folder_);
+            return FileLayer::write(fd, data, n);
+        }
+
+    private:
+        std::filesystem::path folder_;
+        int recording_ = -1;
+    } files(shots);
+    runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
+    ASSERT_FALSE(std::filesystem::exists(shots));
+    const std::string status = readFile(at("status.txt"));
+    EXPECT_NE(status.find("Recording ended, its file was removed: vantorel-"), std::string::npos) << status;
+    EXPECT_EQ(status.find("Saved"), std::string::npos) << status;
+}
+
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     const std::string script = "key f2\nkey f3\nstatus " + at("menu.txt") + "\n" + enter() +
                                "wait 2\nkey f2\nscreenshot " + at("same.png") + "\n";
