@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,6 +124,31 @@ int FileLayer::createNew(const std::string& path) {
 }
 
 int FileLayer::link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
+
+namespace {
+
+constexpr const char* temporaryMark = "user.vantorel.temporary";
+
+}  // namespace
+
+#if defined(__EMSCRIPTEN__)
+// The browser's file systems keep no extended attributes.
+int FileLayer::markTemporary(int) {
+    errno = ENOTSUP;
+    return -1;
+}
+int FileLayer::markedTemporary(int) { return 0; }
+int FileLayer::unmarkTemporary(int) { return 0; }
+#else
+int FileLayer::markTemporary(int fd) { return ::fsetxattr(fd, temporaryMark, "", 0, 0); }
+
+int FileLayer::markedTemporary(int fd) {
+    if (::fgetxattr(fd, temporaryMark, nullptr, 0) >= 0) return 1;
+    return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
+}
+
+int FileLayer::unmarkTemporary(int fd) { return ::fremovexattr(fd, temporaryMark); }
+#endif
 
 Result<int> openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return failure("No file name given");

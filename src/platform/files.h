@@ -74,6 +74,13 @@ public:
     // link(2): the file `from` names gets the name `to` as well; fails with EEXIST
     // where `to` is taken, never replacing it.
     virtual int link(const std::string& from, const std::string& to);
+    // The mark of a save's temporary on the open file `fd` (an extended attribute,
+    // user.vantorel.temporary), so that a later save can tell one a killed save left
+    // from a user's own file of such a name. ENOTSUP where the file system keeps none.
+    virtual int markTemporary(int fd);
+    // 1 when the open file bears the mark, 0 when it does not, -1 when it cannot tell.
+    virtual int markedTemporary(int fd);
+    virtual int unmarkTemporary(int fd);
 };
 
 // Where the bytes of a file go while it is written. put() returns false, with errno
@@ -97,8 +104,8 @@ public:
 // write-protected file (no write permission bit, or not writable by this user). No
 // temporary file is left behind on failure, nor by a save that is killed where the
 // file system has unnamed temporary files; elsewhere a named temporary is locked
-// while it is written, and a later save into the same folder removes those whose
-// lock it can take.
+// while it is written and bears the mark of a temporary (markTemporary), and a later
+// save into the same folder removes those that bear it and whose lock it can take.
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
 

@@ -23,8 +23,10 @@ namespace {
 // Bytes handed to the file layer at a time.
 constexpr std::size_t blockSize = 64 * 1024;
 
-// Every temporary a save makes is named this prefix and six letters or digits, so a
-// later save can tell a stale one from anything else in the folder.
+// Every temporary a save makes is named this prefix and six letters or digits, and
+// bears the file layer's mark of a temporary (an extended attribute, taken off again
+// once the file has its name), so a later save can tell a stale one from anything
+// else in the folder, a user's own file of such a name included.
 constexpr std::string_view temporaryPrefix = ".vantorel-save-";
 constexpr std::size_t temporarySuffixLength = 6;
 constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -192,8 +194,9 @@ std::optional<Failure> openTarget(FileLayer& layer, const std::string& path, Tar
 }
 
 // Removes the temporaries in `dir` that no running save holds: a save keeps its named
-// temporary locked until it is renamed, so one whose lock can be taken was left by a
-// save that died. Whatever fails here leaves the entry alone; the save goes on.
+// temporary locked until it is renamed, so a marked one whose lock can be taken was
+// left by a save that died. Whatever fails here leaves the entry alone; the save goes
+// on. (Where the file system keeps no marks, nothing is removed.)
 void removeStaleTemporaries(FileLayer& layer, const std::string& dir) {
     std::vector<std::string> names;
     if (layer.listDirectory(dir, names) != 0) return;
@@ -205,7 +208,8 @@ void removeStaleTemporaries(FileLayer& layer, const std::string& dir) {
         const int fd = layer.openForLocking(path);
         if (fd < 0) continue;
         struct stat opened {};
-        if (layer.fileStatus(fd, opened) == 0 && sameFile(opened, named) && layer.lock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (layer.fileStatus(fd, opened) == 0 && sameFile(opened, named) && layer.markedTemporary(fd) == 1 &&
+            layer.lock(fd, LOCK_EX | LOCK_NB) == 0) {
             struct stat still {};
             if (layer.linkStatus(path, still) == 0 && sameFile(still, opened)) layer.unlink(path);
         }
@@ -246,6 +250,7 @@ std::optional<Failure> createNamedTemporary(FileLayer& layer, const std::string&
         if (layer.fileStatus(fd, opened) != 0) return giveUp(errno, true);
         const int there = layer.linkStatus(name, named);
         if (there == 0 && sameFile(opened, named)) {
+            layer.markTemporary(fd);  // where the file system can keep the mark
             temporary.fd = fd;
             temporary.name = std::move(name);
             return std::nullopt;
@@ -274,6 +279,7 @@ std::optional<Failure> createTemporaryIn(FileLayer& layer, const std::string& di
         temporary.fd = -1;
         return systemFailure(error);
     }
+    layer.markTemporary(fd);  // where the file system can keep the mark
     return std::nullopt;
 }
 
@@ -382,6 +388,9 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, const std::funct
     if (closed != 0) return abandon(errno);
     if (temporary.name.empty() && nameTemporary(layer, target.folder, temporary) != 0) return abandon(errno);
     if (layer.rename(temporary.name, target.path) != 0) return abandon(errno);
+    // Left on the file where this fails or the save is killed first: it only ever
+    // counts under a temporary's name.
+    layer.unmarkTemporary(temporary.lockFd);
     layer.close(temporary.lockFd);
     return Done{};
 }
@@ -469,6 +478,7 @@ Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
         name = nextName();
     }
     if (!temporary.name.empty()) layer.unlink(temporary.name);
+    layer.unmarkTemporary(temporary.lockFd);
     layer.close(temporary.lockFd);
     return name;
 }
