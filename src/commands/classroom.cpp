@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <system_error>
 
 #include "model/state_csv.h"
 #include "platform/files.h"
@@ -224,13 +225,24 @@ void Classroom::afterTick() {
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
-    // The sums of a copy, on the summing thread, if it is free.
+    // The sums of a copy, on the summing thread, if it is free. Where that thread cannot
+    // be started (a process limit), the copy is summed here.
     {
         const std::lock_guard<std::mutex> hold(lock_);
         if (busy_ || jobWaiting_) return;
         takeCopy(job_);
         jobWaiting_ = true;
-        if (!thread_.joinable()) thread_ = std::thread([this] { worker(); });
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { worker(); });
+            } catch (const std::system_error&) {
+                jobWaiting_ = false;
+            }
+        }
+    }
+    if (!thread_.joinable()) {
+        summarise(job_);
+        return;
     }
     wake_.notify_one();
 }

@@ -49,20 +49,22 @@ TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPe
     setThreads(threads);
 }
 
+// The team is started at once, so that threads that cannot be started are found out
+// (and done without) before any tick, never in the middle of one.
 void TickPlan::setThreads(unsigned threads) {
     const unsigned wanted = threads == 0 ? availableCores() : threads;
-    if (wanted != threads_) team_.reset();
-    threads_ = wanted;
+    if (wanted == wanted_) return;
+    wanted_ = wanted;
+    team_.reset();
+    team_ = std::make_unique<WorkTeam>(wanted - 1);  // for one thread, a team of none
+    threads_ = team_->helpers() + 1;
 }
 
 TickPlan::~TickPlan() = default;
 TickPlan::TickPlan(TickPlan&&) noexcept = default;
 TickPlan& TickPlan::operator=(TickPlan&&) noexcept = default;
 
-WorkTeam& TickPlan::team() {
-    if (!team_) team_ = std::make_unique<WorkTeam>(threads_ - 1);
-    return *team_;
-}
+WorkTeam& TickPlan::team() { return *team_; }
 
 unsigned TickPlan::threadsFor(std::size_t pairs) const {
     const std::size_t useful = pairs / pairsPerThread_;

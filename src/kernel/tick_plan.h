@@ -40,7 +40,9 @@ public:
     // The same for the circles of a tick's end, drawn in bands of rows.
     static constexpr std::size_t defaultCirclesPerThread = 64;
 
-    // `threads` 0 takes every core; 1 computes everything on the calling thread. A wave
+    // `threads` 0 takes every core; 1 computes everything on the calling thread. The
+    // threads are started here; where fewer can be started, the plan has those (the
+    // error stream says so, see kernel/work_team.h) and the results are the same. A wave
     // uses as many threads as it has `pairsPerThread` pairs, the drawing as many as it
     // has `circlesPerThread` circles. The runs of a plan are made and computed in waves
     // of at most `waveFloats` floats of positions (at least one run a wave).
@@ -51,6 +53,7 @@ public:
     TickPlan(TickPlan&&) noexcept;
     TickPlan& operator=(TickPlan&&) noexcept;
 
+    // The threads the plan computes on, its caller's among them.
     unsigned threads() const { return threads_; }
     void setThreads(unsigned threads);
 
@@ -136,11 +139,12 @@ private:
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
 
-    unsigned threads_ = 0;
+    unsigned wanted_ = 0;   // threads asked for
+    unsigned threads_ = 1;  // threads started, the caller's among them
     std::size_t waveFloats_;
     std::size_t pairsPerThread_;
     std::size_t circlesPerThread_;
-    std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
+    std::unique_ptr<WorkTeam> team_;  // the threads besides the caller's (none for one thread)
     std::size_t first_ = 1;
     std::size_t heldLength_ = 0;  // the table's length when prepared
     std::vector<int> shifts_;

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <tuple>
 
 #include "support/model_support.h"
 
@@ -302,6 +305,77 @@ TEST(Options, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
         }
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir / "locked"));
+}
+
+// Threads that cannot be started (the user's process limit, RLIMIT_NPROC) are done
+// without: the run goes on on as many as could be made, says so on the error stream,
+// and gives the same bits; a session keeps its transcript. The limit is set with
+// prlimit on a user of no other process: as root, a user id of its own through setpriv
+// (root itself is never held to the limit).
+TEST(Threads, ThreadsThatCannotBeStartedAreDoneWithout) {
+    if (std::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0) {
+        GTEST_SKIP() << "prlimit or setpriv is missing";
+    }
+    const std::string user = std::to_string(61000 + ::getpid() % 4000);
+    const std::string as = ::geteuid() == 0 ? "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups " : "";
+    if (std::system(("prlimit --nproc=4:4 " + as + "true").c_str()) != 0) {
+        GTEST_SKIP() << "a process limit for an unprivileged user cannot be arranged here";
+    }
+    TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    // 3000 bodies on a ring: enough pairs for every thread, and for the energy's threads.
+    std::ostringstream bodies;
+    bodies << " 3000 1 \r\n";
+    for (int k = 0; k < 3000; ++k) {
+        const double angle = k * 2 * 3.14159265358979 / 3000;
+        bodies << ' ' << 320 + 200 * std::cos(angle) << ' ' << 240 + 200 * std::sin(angle) << " 0.1 " << k % 360 + 1
+               << " 1 " << 1e6 * (1 + k % 7) << " \r\n";
+    }
+    writeFile(dir / "ring.sys", bodies.str());
+    const std::string system = quoted((dir / "ring.sys").string());
+    const std::string script = (dir / "run.script").string();
+    writeFile(script, "type\ntype e\ntype n\ntype\ntype\nwait 2\nstate " + (dir / "state.csv").string() + "\n");
+    auto at = [&](const std::string& name) { return quoted((dir / name).string()); };
+
+    struct Run {
+        std::string threads;  // the option, empty for every core
+        const char* limit;    // the process limit (timeout's process counts too), empty for none
+    };
+    // The outputs of an earlier run, which may be another user's.
+    auto clear = [&] {
+        for (const char* name : {"final.csv", "energy.csv", "t.txt", "state.csv"}) std::filesystem::remove(dir / name);
+    };
+    auto simulate = [&](const Run& r) {
+        clear();
+        const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
+        const ProgramRun run = runProgram("simulate " + system + " --ticks 3 " + r.threads + " --state-out " +
+                                         at("final.csv") + " --energy " + at("energy.csv"),
+                                     dir, "/dev/null", setup);
+        return std::tuple{run, readFile(dir / "final.csv") + readFile(dir / "energy.csv")};
+    };
+    auto session = [&](const Run& r) {
+        clear();
+        const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
+        const ProgramRun run = runProgram("--headless --script " + quoted(script) + " --transcript " + at("t.txt") + " " +
+                                         r.threads + " " + system,
+                                     dir, "/dev/null", setup);
+        return std::tuple{run, readFile(dir / "t.txt") + readFile(dir / "state.csv")};
+    };
+    const auto [alone, expected] = simulate({"--threads 1", ""});
+    ASSERT_EQ(alone.status, 0) << alone.err;
+    const auto [sessionAlone, expectedSession] = session({"--threads 1", ""});
+    ASSERT_EQ(sessionAlone.status, 0) << sessionAlone.err;
+    ASSERT_FALSE(expectedSession.empty());
+    for (const Run& r : {Run{"--threads 64", "8:8"}, Run{"", "4:4"}, Run{"--threads 8", "2:2"}}) {
+        const std::string how = r.threads + " under a process limit of " + r.limit;
+        const auto [run, files] = simulate(r);
+        EXPECT_EQ(run.status, 0) << how << "\n" << run.err;
+        EXPECT_NE(run.err.find("threads could be started"), std::string::npos) << how << "\n" << run.err;
+        EXPECT_EQ(files, expected) << how;
+        const auto [played, kept] = session(r);
+        EXPECT_EQ(played.status, 0) << how << "\n" << played.err;
+        EXPECT_EQ(kept, expectedSession) << how;
+    }
 }
 
 // A file that stops taking bytes (here the process's file size limit, as a full disk
