@@ -134,6 +134,7 @@ int runCompare(const BatchRun& settings, const std::string& outPath) {
         std::cerr << "vantorel: " << prepared.reason << "\n";
         return 1;
     }
+    if (const auto refused = comparisonRefusal(run, model)) return usageError(*refused);
     OutputFile out(files);
     if (!outPath.empty() && !out.open(outPath)) return usageError("cannot write " + outPath + ": " + out.reason());
     const Result<std::string> done = runComparison(run, out.isOpen() ? &out.stream() : nullptr, model);
@@ -251,6 +252,8 @@ void addCompare(CLI::App& app, CompareCommand& compare) {
     command.add_option("--out", compare.outPath,
                        "Write each body's separation from the reference and both energy drifts here");
     addThreadsOption(command, compare.run);
+    command.add_flag("--force", compare.run.force,
+                     "Run even when the estimate of the reference's work says it would take long");
 }
 
 // `vantorel simulate ...`; `programThreads` is the program's own --threads, which

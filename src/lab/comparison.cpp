@@ -37,6 +37,21 @@ std::string digits(std::optional<double> value, int significant) {
 
 }  // namespace
 
+ComparisonWork comparisonWork(const Model& model, std::uint64_t ticks, double bound) {
+    ComparisonWork work;
+    std::vector<std::size_t> index;
+    std::vector<SiBody> bodies = startingBodies(model, index);
+    const auto n = static_cast<double>(bodies.size());
+    work.pairs = n * (n - 1) / 2;
+    const auto t = static_cast<double>(ticks);
+    work.pairSteps = work.pairs * t;
+    if (ticks == 0 || work.pairs == 0 || work.pairSteps > bound) return work;
+    const ReferenceIntegrator reference(std::move(bodies), model.state.G, tickSeconds(model.state.scale).value_or(0));
+    work.substeps = reference.nextSubsteps();
+    work.pairSteps = work.pairs * t * (3 * static_cast<double>(work.substeps) + 1);
+    return work;
+}
+
 Comparison::Comparison(Model& model, std::uint64_t refinement, unsigned threads)
     : model_(model),
       plan_(threads),

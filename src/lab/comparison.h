@@ -25,6 +25,19 @@
 
 namespace vantorel {
 
+// What comparing `ticks` ticks from `model` costs the reference, in pair steps: each
+// sub-step pulls every pair three times, and each tick first passes over every pair to
+// choose its sub-steps. Every tick is taken to need the sub-steps the first one does
+// (later ticks choose their own, more or fewer). Where even one pass per tick would be
+// more than `bound` pair steps, the sub-steps are not worked out (that pass alone
+// takes long at millions of bodies) and the figure is a lower bound.
+struct ComparisonWork {
+    double pairSteps = 0;
+    double pairs = 0;
+    std::uint64_t substeps = 0;  // of the first tick; 0 where not worked out
+};
+ComparisonWork comparisonWork(const Model& model, std::uint64_t ticks, double bound);
+
 class Comparison {
 public:
     // `model` as the simulation starts (loaded, view box set, zoomed), with a scale that

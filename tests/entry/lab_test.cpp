@@ -272,6 +272,44 @@ TEST(LabCompare, SameFiguresOnEveryThreadCount) {
     EXPECT_NE(refused.err.find("--threads: 0 is not a number of threads"), std::string::npos) << refused.err;
 }
 
+// 60 bodies on a ring, two of them in one place: the reference takes its most sub-steps
+// at every tick there (a pair at distance 0 has no pull on it, so the two stay
+// together), about 3.5e8 pair steps a tick.
+std::string coincidentRing() {
+    std::ostringstream bodies;
+    bodies << " 60 1 \r\n";
+    for (int k = 0; k < 60; ++k) {
+        const double angle = (k == 1 ? 0 : k) * 2 * 3.14159265358979 / 60;
+        bodies << ' ' << 320 + 150 * std::cos(angle) << ' ' << 240 + 150 * std::sin(angle) << " 0 90 2 1000 \r\n";
+    }
+    return bodies.str();
+}
+
+// Before it starts, compare estimates its work; past about a minute's worth it refuses
+// with the estimate and says how to go on; --force goes on, and the progress shows
+// from the first ticks.
+TEST(LabCompare, EstimatesItsWorkAndRefusesALongRunUnlessForced) {
+    TempDir dir;
+    writeFile(dir / "ring.sys", coincidentRing());
+    const std::string system = quoted((dir / "ring.sys").string());
+    const ProgramRun refused = runProgram("compare " + system + " --ticks 100", dir, "/dev/null", "timeout 20");
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("3.5e+10 pair steps"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("65536 sub-steps a tick"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    // The most ticks there are: refused at once.
+    const ProgramRun huge = runProgram("compare " + quoted(fixturePath("systems/generated-12.sys")) +
+                                          " --ticks 18446744073709551615",
+                                      dir, "/dev/null", "timeout 20");
+    EXPECT_EQ(huge.status, 2) << huge.err;
+    EXPECT_NE(huge.err.find("--force"), std::string::npos) << huge.err;
+
+    const ProgramRun forced = runProgram("compare " + system + " --ticks 100 --force", dir, "/dev/null", "timeout 15");
+    EXPECT_EQ(forced.status, 124) << "not stopped by the timeout: " << forced.err;
+    EXPECT_NE(forced.err.find("\rtick 1 of 100"), std::string::npos) << forced.err;
+}
+
 TEST(LabCommandLine, UsageErrors) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/earth-moon.sys"));
