@@ -66,7 +66,9 @@ void Comparison::advanceTick() {
     ++ticks_;
     const std::vector<std::optional<double>> s = separations();
     for (std::size_t k = 0; k < s.size(); ++k) {
-        if (s[k] && *s[k] > largest_.metres) largest_ = Largest{*s[k], k + 1, ticks_};
+        if (!s[k]) continue;
+        measured_ = true;
+        if (*s[k] > largest_.metres) largest_ = Largest{*s[k], k + 1, ticks_};
     }
 }
 
@@ -103,10 +105,24 @@ void Comparison::writeRows(std::ostream& out) const {
 std::string Comparison::summary() const {
     const std::size_t bodies = walkBound(model_);
     std::string line = std::to_string(ticks_) + (ticks_ == 1 ? " tick of " : " ticks of ") + digits(tau_, 6) + " s, " +
-                       std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + ": largest separation " +
-                       digits(largest_.metres, 6) + " m";
-    if (largest_.body != 0) {
-        line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
+                       std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + ": ";
+    if (measured_ || ticks_ == 0) {
+        line += "largest separation " + digits(largest_.metres, 6) + " m";
+        if (largest_.body != 0) {
+            line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
+        }
+    } else {
+        line += "no separation";
+    }
+    // The bodies compared from the start that the program no longer has in numbers.
+    std::size_t leftOut = 0;
+    for (std::size_t k = 1; k <= std::min(bodies, referenceIndex_.size()); ++k) {
+        if (referenceIndex_[k - 1] == none) continue;
+        leftOut += !siBody(model_.bodies.body(k), model_.state.scale, model_.state.viewShift);
+    }
+    if (leftOut > 0) {
+        line += ", " + std::to_string(leftOut) +
+                (leftOut == 1 ? " body became non-finite and was left out" : " bodies became non-finite and were left out");
     }
     const std::optional<double> d = drift(), r = referenceDrift();
     line += "; energy drift " + (d ? digits(d, 6) : std::string("n/a")) + ", reference " +

@@ -66,7 +66,10 @@ public:
 
     // "N ticks of T s, B bodies: largest separation S m (body K at tick M); energy drift
     // D, reference R", the figures as the CSV prints them (n/a for a drift without
-    // meaning), and a note when the reference's sub-steps hit their cap.
+    // meaning), and a note when the reference's sub-steps hit their cap. Bodies that
+    // are no longer finite in the program have no separation: ", N bodies became
+    // non-finite and were left out" follows, and "no separation" stands for the figure
+    // when no separation was ever measured after tick 0.
     std::string summary() const;
 
 private:
@@ -80,6 +83,7 @@ private:
     std::optional<double> initialEnergy_;
     std::uint64_t ticks_ = 0;
     Largest largest_;
+    bool measured_ = false;  // a separation was known at a tick after tick 0
 };
 
 }  // namespace vantorel
