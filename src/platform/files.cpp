@@ -125,12 +125,6 @@ int FileLayer::createNew(const std::string& path) {
 
 int FileLayer::link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
 
-namespace {
-
-constexpr const char* temporaryMark = "user.vantorel.temporary";
-
-}  // namespace
-
 #if defined(__EMSCRIPTEN__)
 // The browser's file systems keep no extended attributes.
 int FileLayer::markTemporary(int) {
@@ -140,6 +134,12 @@ int FileLayer::markTemporary(int) {
 int FileLayer::markedTemporary(int) { return 0; }
 int FileLayer::unmarkTemporary(int) { return 0; }
 #else
+namespace {
+
+constexpr const char* temporaryMark = "user.vantorel.temporary";
+
+}  // namespace
+
 int FileLayer::markTemporary(int fd) { return ::fsetxattr(fd, temporaryMark, "", 0, 0); }
 
 int FileLayer::markedTemporary(int fd) {
