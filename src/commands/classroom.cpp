@@ -273,6 +273,10 @@ void Classroom::keepToCap() {
     nextTick_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
     if (nextTick_ < now) nextTick_ = now;  // never race to catch up after a pause or a question
     platform_.idleUntil(nextTick_);
+    // A key or a control ended the wait early: the next tick goes now, and the cap (it
+    // may be a new one) counts from here.
+    const auto after = Clock::now();
+    if (after < nextTick_) nextTick_ = after;
 }
 
 StripText Classroom::stripText() const {

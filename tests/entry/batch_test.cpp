@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -376,6 +377,27 @@ TEST(Threads, ThreadsThatCannotBeStartedAreDoneWithout) {
         EXPECT_EQ(played.status, 0) << how << "\n" << played.err;
         EXPECT_EQ(kept, expectedSession) << how;
     }
+}
+
+// A wait for the tick-rate cap ends at once for a control or a key: at 0.02 ticks a
+// second the first tick is followed by a wait of 50 s, which F6 ends; the next waits
+// count from there at the new cap (1 a second, two of them), and a space typed behind
+// opens the run-time menu at once. Without that the run would take minutes.
+TEST(Cap, AControlOrAKeyEndsTheWaitForTheCap) {
+    TempDir dir;
+    const std::string script = (dir / "cap.script").string();
+    writeFile(script, "type\ntype e\ntype n\ntype\ntype\nwait 1\nkey f6\nwait 3\nkey space\nstatus " +
+                          (dir / "strip.txt").string() + "\nscreen " + (dir / "menu.txt").string() + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramRun run = runProgram("--headless --tps 0.02 --script " + quoted(script) + " " +
+                                     quoted(fixturePath("systems/two-bodies.sys")),
+                                 dir, "/dev/null", "timeout 30");
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(took.count(), 20) << "the waits for the old cap were sat out";
+    EXPECT_NE(readFile(dir / "strip.txt").find("tick 4 "), std::string::npos) << readFile(dir / "strip.txt");
+    EXPECT_NE(readFile(dir / "strip.txt").find("cap 1/s"), std::string::npos) << readFile(dir / "strip.txt");
+    EXPECT_NE(readFile(dir / "menu.txt").find("Reset"), std::string::npos) << readFile(dir / "menu.txt");
 }
 
 // A file that stops taking bytes (here the process's file size limit, as a full disk

@@ -52,6 +52,10 @@ void HeadlessPlatform::whilePaused() {
     if (!player_.whilePaused()) throw ProgramExit{0};
 }
 
+void HeadlessPlatform::idleUntil(std::chrono::steady_clock::time_point deadline) {
+    if (player_.holding()) Platform::idleUntil(deadline);
+}
+
 void HeadlessPlatform::tickCompleted() {
     if (tickBudget_ == 0 || --tickBudget_ == 0) throw ProgramExit{0};
     player_.tickCompleted();

@@ -136,6 +136,11 @@ Key ScriptPlayer::takeScriptKey() {
     return key;
 }
 
+bool ScriptPlayer::holding() const {
+    return typedAhead_.empty() && !events_.empty() && events_.front().kind == ScriptEvent::Kind::wait &&
+           events_.front().ticks > 0;
+}
+
 void ScriptPlayer::tickCompleted() {
     if (waitRemaining_ && --*waitRemaining_ == 0) {
         waitRemaining_.reset();

@@ -42,6 +42,11 @@ public:
     Key take();
     // Counts a completed tick towards the wait at the head.
     void tickCompleted();
+    // Whether a wait at the head holds every later event back (no key typed ahead
+    // either): only then may time pass for a tick-rate cap.
+    bool holding() const;
+    // Whether any event or key typed ahead is left.
+    bool pending() const { return !typedAhead_.empty() || !events_.empty(); }
     // While the simulation is paused, one event a call: a key goes into the queue of
     // keys typed ahead, a wait ends at once, anything else is done. False when none
     // is left.
