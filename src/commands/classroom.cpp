@@ -7,6 +7,8 @@
 
 #include "model/state_csv.h"
 #include "platform/files.h"
+#include "kernel/tick_plan.h"
+#include "kernel/work_team.h"
 #include "lab/conservation.h"
 
 namespace vantorel {
@@ -34,6 +36,7 @@ Classroom::~Classroom() {
     {
         const std::lock_guard<std::mutex> hold(lock_);
         stop_ = true;
+        abandon_ = true;
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -54,21 +57,51 @@ void Classroom::takeCopy(Copy& into) {
     into.G = model_.state.G;
     into.tickCount = model_.state.tickCount;
     into.time = time_;
-    into.initialEnergy = initialEnergy_;
+    into.start = false;
     into.serial = ++copies_;
 }
 
-// The sums of one copy into the figures the strip shows; any thread.
-void Classroom::summarise(const Copy& copy) const {
-    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.initialEnergy, copy.serial);
+// A team for the pair sums of large copies: the strip's own, since the tick's team is
+// busy with the ticks while the strip is summed; made on first use.
+WorkTeam* Classroom::sumTeam(std::size_t bodies) const {
+    constexpr std::size_t manyBodies = 2048;  // below, starting threads costs more than the sum
+    constexpr unsigned mostThreads = 8;
+    if (bodies < manyBodies) return nullptr;
+    if (!sumTeam_) sumTeam_ = std::make_unique<WorkTeam>(std::min(availableCores(), mostThreads) - 1);
+    return sumTeam_.get();
 }
 
-void Classroom::show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const {
+// The sums of one copy into the figures the strip shows, and E0 from the copy taken at
+// entering; on one thread at a time (the summing thread, or the program's own where
+// there is none). The pair sum of a large copy takes the strip's team.
+void Classroom::summarise(const Copy& copy, const std::atomic<bool>* abandon) const {
+    ConservationSums sums;
+    if (tickSeconds(copy.scale)) {
+        sums = conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G, sumTeam(copy.count), abandon);
+        if (abandon && abandon->load()) return;
+    } else {
+        sums.leftOut = copy.count;  // nothing converts to SI units: every figure is absent
+    }
+    if (copy.start) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (copy.serial == startSerial_) {
+            initialEnergy_ = sums.total;
+            initialPending_ = false;
+        }
+    }
+    show(sums, copy.serial);
+}
+
+void Classroom::show(const ConservationSums& sums, std::uint64_t serial) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (serial < summarised_) return;  // a later copy was summed meanwhile
+    shown_.initialEnergyPending = initialPending_;
+    if (serial < summarised_) {  // a later copy was summed meanwhile
+        controls_.publish(shown_);
+        return;
+    }
     summarised_ = serial;
     shown_.energy = sums.total;
-    shown_.drift = energyDrift(sums.total, initialEnergy);
+    shown_.drift = energyDrift(sums.total, initialEnergy_);
     shown_.momentum.reset();
     if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
     shown_.angularMomentum = sums.angularMomentum;
@@ -87,18 +120,44 @@ void Classroom::publishProgress(double tickCount, std::optional<double> time, fl
     controls_.publish(shown_);
 }
 
+// Time and E0 start again. E0 is summed from a copy of the state as it is now: in the
+// window on the summing thread, for a script when it first asks for the strip, without
+// a strip never; keys are read meanwhile.
 void Classroom::startClock() {
     time_ = 0.0;
-    const ConservationSums sums = conservationSums(model_);
-    initialEnergy_ = sums.total;
     rate_.reset();
     rateTicks_ = 0;
     rateSince_ = Clock::now();
     nextTick_ = rateSince_;
+    const Platform::StatusRefresh refresh = platform_.statusRefresh();
     takeCopy(latest_);
-    latestSummed_ = true;
+    latest_.start = true;
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        initialEnergy_.reset();
+        initialPending_ = refresh != Platform::StatusRefresh::none;
+        startSerial_ = latest_.serial;
+        shown_.energy.reset();
+        shown_.drift.reset();
+        shown_.momentum.reset();
+        shown_.angularMomentum.reset();
+        shown_.leftOut = 0;
+        shown_.initialEnergyPending = initialPending_;
+    }
     publishProgress(latest_.tickCount, time_, latest_.scale);
-    show(sums, initialEnergy_, latest_.serial);
+    switch (refresh) {
+        case Platform::StatusRefresh::timed:
+            latestSummed_ = true;
+            handOver(&latest_, true);
+            break;
+        case Platform::StatusRefresh::everyTick:
+            latestSummed_ = false;  // E0 too: latest_ is the start until the next tick
+            start_ = Copy{};
+            break;
+        case Platform::StatusRefresh::none:
+            latestSummed_ = true;
+            break;
+    }
 }
 
 void Classroom::enter() {
@@ -113,8 +172,11 @@ void Classroom::leave() {
     controls_.endRecording();
     controls_.setSimulationRunning(false);
     time_.reset();
-    initialEnergy_.reset();
     const std::lock_guard<std::mutex> hold(lock_);
+    jobWaiting_ = false;
+    if (busy_) abandon_ = true;
+    initialEnergy_.reset();
+    initialPending_ = false;
     shown_ = StatusFigures{};
     controls_.publish(shown_);
 }
@@ -187,9 +249,21 @@ void Classroom::beforeTick() {
             flushRecording();
             rate_.reset();
             takeCopy(latest_);
-            latestSummed_ = true;
             publishProgress(latest_.tickCount, time_, latest_.scale);
-            summarise(latest_);
+            // Summed at once for a script; in the window on the summing thread, which
+            // may take long for a large system while the keys wait.
+            switch (platform_.statusRefresh()) {
+                case Platform::StatusRefresh::everyTick:
+                    latestSummed_ = false;
+                    break;
+                case Platform::StatusRefresh::timed:
+                    latestSummed_ = true;
+                    if (controls_.statusShown()) handOver(&latest_, false);
+                    break;
+                case Platform::StatusRefresh::none:
+                    latestSummed_ = true;
+                    break;
+            }
         }
         platform_.whilePaused();
     }
@@ -209,6 +283,8 @@ void Classroom::afterTick() {
     if (record_.isOpen() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
     if (refresh == Platform::StatusRefresh::everyTick) {
+        // The start is kept until its energy, E0, has been summed.
+        if (latest_.start && !latestSummed_) start_ = std::move(latest_);
         takeCopy(latest_);
         latestSummed_ = false;
     }
@@ -225,26 +301,35 @@ void Classroom::afterTick() {
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
-    // The sums of a copy, on the summing thread, if it is free. Where that thread cannot
-    // be started (a process limit), the copy is summed here.
+    // The sums of a copy, on the summing thread, if it is free.
+    handOver(nullptr, false);
+}
+
+bool Classroom::handOver(const Copy* copy, bool replace) {
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        if (busy_ || jobWaiting_) return;
-        takeCopy(job_);
+        if (!replace && (busy_ || jobWaiting_)) return false;
+        // A copy of the start waiting is never dropped for a later one: E0 hangs on it.
+        if (jobWaiting_ && job_.start && !(copy && copy->start)) return false;
+        if (copy) job_ = *copy;
+        else takeCopy(job_);
         jobWaiting_ = true;
+        // A new start makes the old start's sum pointless, however far it has come.
+        if (job_.start && busy_) abandon_ = true;
         if (!thread_.joinable()) {
             try {
                 thread_ = std::thread([this] { worker(); });
             } catch (const std::system_error&) {
-                jobWaiting_ = false;
+                jobWaiting_ = false;  // no thread to be had (a process limit): summed here
             }
         }
     }
     if (!thread_.joinable()) {
         summarise(job_);
-        return;
+        return true;
     }
     wake_.notify_one();
+    return true;
 }
 
 void Classroom::worker() {
@@ -256,8 +341,9 @@ void Classroom::worker() {
         std::swap(copy, job_);
         jobWaiting_ = false;
         busy_ = true;
+        abandon_ = false;
         hold.unlock();
-        summarise(copy);
+        summarise(copy, &abandon_);
         hold.lock();
         busy_ = false;
     }
@@ -283,6 +369,10 @@ StripText Classroom::stripText() const {
     if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
         latestSummed_ = true;
         publishProgress(latest_.tickCount, latest_.time, latest_.scale);
+        if (start_.start) {
+            summarise(start_);
+            start_ = Copy{};  // its energy is E0 now
+        }
         summarise(latest_);
     }
     return controls_.stripText();

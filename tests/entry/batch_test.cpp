@@ -400,6 +400,20 @@ TEST(Cap, AControlOrAKeyEndsTheWaitForTheCap) {
     EXPECT_NE(readFile(dir / "menu.txt").find("Reset"), std::string::npos) << readFile(dir / "menu.txt");
 }
 
+// Entering the simulation with a large system reads the keys at once: E0 is not summed
+// on the way in, and the first tick is planned in parts with the keys read between
+// them. 150,000 bodies: a first tick of 2.2e10 pairs, and as many again for E0 alone,
+// which took minutes before the first key was read.
+TEST(Responsiveness, TheRunTimeMenuOpensAtOnceWithALargeSystem) {
+    TempDir dir;
+    const std::string script = (dir / "menu.script").string();
+    writeFile(script, "type N\ntype c\ntype 150000\ntype n\ntype E\ntype n\ntype\ntype y\nkey space\nscreen " +
+                          (dir / "menu.txt").string() + "\n");
+    const ProgramRun run = runProgram("--headless --seed 7 --script " + quoted(script), dir, "/dev/null", "timeout 60");
+    ASSERT_EQ(run.status, 0) << "the keys waited for the whole first tick: " << run.err;
+    EXPECT_NE(readFile(dir / "menu.txt").find("Reset"), std::string::npos) << readFile(dir / "menu.txt");
+}
+
 // A file that stops taking bytes (here the process's file size limit, as a full disk
 // would) fails the run with its reason; the limit is far below what each output needs.
 TEST(Options, AnOutputThatCannotBeWrittenFailsTheRun) {
