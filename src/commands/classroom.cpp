@@ -130,13 +130,11 @@ void Classroom::startClock() {
     rateSince_ = Clock::now();
     nextTick_ = rateSince_;
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
-    takeCopy(latest_);
-    latest_.start = true;
     {
         const std::lock_guard<std::mutex> hold(lock_);
         initialEnergy_.reset();
         initialPending_ = refresh != Platform::StatusRefresh::none;
-        startSerial_ = latest_.serial;
+        startSerial_ = 0;
         shown_.energy.reset();
         shown_.drift.reset();
         shown_.momentum.reset();
@@ -144,20 +142,31 @@ void Classroom::startClock() {
         shown_.leftOut = 0;
         shown_.initialEnergyPending = initialPending_;
     }
-    publishProgress(latest_.tickCount, time_, latest_.scale);
+    publishProgress(model_.state.tickCount, time_, model_.state.scale);
     switch (refresh) {
         case Platform::StatusRefresh::timed:
-            latestSummed_ = true;
-            handOver(&latest_, true);
+            handOver(true, true);
             break;
-        case Platform::StatusRefresh::everyTick:
-            latestSummed_ = false;  // E0 too: latest_ is the start until the next tick
+        case Platform::StatusRefresh::everyTick: {
             start_ = Copy{};
+            takeCopy(latest_);  // E0's too, until the next tick
+            latest_.start = true;
+            latestSummed_ = false;
+            const std::lock_guard<std::mutex> hold(lock_);
+            startSerial_ = latest_.serial;
             break;
+        }
         case Platform::StatusRefresh::none:
-            latestSummed_ = true;
             break;
     }
+}
+
+// The copy a script's strip is summed from, after a tick or where a pause holds; the
+// start's copy is kept until its energy, E0, has been summed.
+void Classroom::copyForScript() {
+    if (latest_.start && !latestSummed_) start_ = std::move(latest_);
+    takeCopy(latest_);
+    latestSummed_ = false;
 }
 
 void Classroom::enter() {
@@ -248,20 +257,17 @@ void Classroom::beforeTick() {
             held = true;
             flushRecording();
             rate_.reset();
-            takeCopy(latest_);
-            publishProgress(latest_.tickCount, time_, latest_.scale);
-            // Summed at once for a script; in the window on the summing thread, which
-            // may take long for a large system while the keys wait.
+            publishProgress(model_.state.tickCount, time_, model_.state.scale);
+            // Summed when a script asks; in the window on the summing thread, which may
+            // take long for a large system while the keys go on being read.
             switch (platform_.statusRefresh()) {
                 case Platform::StatusRefresh::everyTick:
-                    latestSummed_ = false;
+                    copyForScript();
                     break;
                 case Platform::StatusRefresh::timed:
-                    latestSummed_ = true;
-                    if (controls_.statusShown()) handOver(&latest_, false);
+                    if (controls_.statusShown()) handOver(false, false);
                     break;
                 case Platform::StatusRefresh::none:
-                    latestSummed_ = true;
                     break;
             }
         }
@@ -282,12 +288,7 @@ void Classroom::afterTick() {
     }
     if (record_.isOpen() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
-    if (refresh == Platform::StatusRefresh::everyTick) {
-        // The start is kept until its energy, E0, has been summed.
-        if (latest_.start && !latestSummed_) start_ = std::move(latest_);
-        takeCopy(latest_);
-        latestSummed_ = false;
-    }
+    if (refresh == Platform::StatusRefresh::everyTick) copyForScript();
 
     ++rateTicks_;
     const auto now = Clock::now();
@@ -302,20 +303,23 @@ void Classroom::afterTick() {
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
-    handOver(nullptr, false);
+    handOver(false, false);
 }
 
-bool Classroom::handOver(const Copy* copy, bool replace) {
+bool Classroom::handOver(bool start, bool replace) {
     {
         const std::lock_guard<std::mutex> hold(lock_);
         if (!replace && (busy_ || jobWaiting_)) return false;
         // A copy of the start waiting is never dropped for a later one: E0 hangs on it.
-        if (jobWaiting_ && job_.start && !(copy && copy->start)) return false;
-        if (copy) job_ = *copy;
-        else takeCopy(job_);
+        if (jobWaiting_ && job_.start && !start) return false;
+        takeCopy(job_);
+        job_.start = start;
         jobWaiting_ = true;
-        // A new start makes the old start's sum pointless, however far it has come.
-        if (job_.start && busy_) abandon_ = true;
+        if (start) {
+            startSerial_ = job_.serial;
+            // A new start makes the sum of an old one pointless, however far it has come.
+            if (busy_) abandon_ = true;
+        }
         if (!thread_.joinable()) {
             try {
                 thread_ = std::thread([this] { worker(); });

@@ -88,12 +88,13 @@ private:
     // dropped.
     void summarise(const Copy& copy, const std::atomic<bool>* abandon = nullptr) const;
     void show(const ConservationSums& sums, std::uint64_t serial) const;
-    // Hands `copy` (null: a copy of the state as it stands) to the summing thread,
-    // started if need be, or sums it here where no thread can be started. With
-    // `replace`, a copy waiting is replaced (never the start's by a later one); else
-    // nothing is handed over while the thread is busy or has a copy waiting. False when
-    // nothing was handed over.
-    bool handOver(const Copy* copy, bool replace);
+    // Hands a copy of the state as it stands (with `start`, the one E0 comes from) to the
+    // summing thread, started if need be, or sums it here where no thread can be
+    // started. With `replace`, a copy waiting is replaced (never the start's by a later
+    // one); else nothing is handed over while the thread is busy or has a copy waiting.
+    // False when nothing was handed over.
+    bool handOver(bool start, bool replace);
+    void copyForScript();
     void worker();
     WorkTeam* sumTeam(std::size_t bodies) const;
 
@@ -119,7 +120,7 @@ private:
     std::optional<double> rate_;
 
     // Exact copy for a script, summed on demand; and the state E0 comes from until it is
-    // summed.
+    // summed. (Only a script's strip keeps copies here; the window's go to job_.)
     Copy latest_;
     mutable bool latestSummed_ = true;
     mutable Copy start_;
