@@ -27,6 +27,13 @@ int FileLayer::createTemporary(std::string& pathTemplate) {
 }
 
 int FileLayer::createUnnamedTemporary(const std::string& dir) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's and node's file systems of emscripten cannot name such a file: its
+    // descriptors are emscripten's own, while node's /proc knows only node's.
+    (void)dir;
+    errno = EOPNOTSUPP;
+    return -1;
+#else
     // Naming it later goes through /proc (linking by descriptor alone needs a privilege).
     if (::access("/proc/self/fd", X_OK) != 0) {
         errno = EOPNOTSUPP;
@@ -36,6 +43,7 @@ int FileLayer::createUnnamedTemporary(const std::string& dir) {
     // A kernel without O_TMPFILE opens the folder itself and refuses: EISDIR.
     if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
     return fd;
+#endif
 }
 
 int FileLayer::openForWriting(const std::string& path) {
@@ -49,7 +57,17 @@ int FileLayer::openForLocking(const std::string& path) {
 ssize_t FileLayer::write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
 int FileLayer::sync(int fd) { return ::fsync(fd); }
 int FileLayer::close(int fd) { return ::close(fd); }
+#if defined(__EMSCRIPTEN__)
+// Emscripten makes a "duplicate" by opening the file's path anew with the flags it was
+// opened with (node's files: O_CREAT | O_EXCL for a temporary, so it fails), and holds no
+// locks between programs anyway.
+int FileLayer::duplicate(int) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+#else
 int FileLayer::duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+#endif
 int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 int FileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 

@@ -37,7 +37,8 @@ public:
     virtual ssize_t write(int fd, const char* data, std::size_t n);
     virtual int sync(int fd);
     virtual int close(int fd);
-    // A second descriptor for the same open file (and so the same lock).
+    // A second descriptor for the same open file (and so the same lock); EOPNOTSUPP
+    // where there is none to be had (emscripten).
     virtual int duplicate(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);

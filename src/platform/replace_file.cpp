@@ -283,6 +283,23 @@ std::optional<Failure> createTemporaryIn(FileLayer& layer, const std::string& di
     return std::nullopt;
 }
 
+// Gives the temporary's lock a descriptor of its own and closes the one written
+// through, so that a close that fails (a write a network file system reports late) is
+// seen before the rename. Where the layer has no second descriptor to give
+// (EOPNOTSUPP), the one written through holds the lock instead.
+int keepLockAndClose(FileLayer& layer, Temporary& temporary) {
+    temporary.lockFd = layer.duplicate(temporary.fd);
+    if (temporary.lockFd < 0) {
+        if (errno != EOPNOTSUPP) return -1;
+        temporary.lockFd = temporary.fd;
+        temporary.fd = -1;
+        return 0;
+    }
+    const int closed = layer.close(temporary.fd);
+    temporary.fd = -1;
+    return closed;
+}
+
 // Names an unnamed temporary in `dir` under a fresh temporary name.
 int nameTemporary(FileLayer& layer, const std::string& dir, Temporary& temporary) {
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
@@ -381,11 +398,7 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, const std::funct
     if (layer.changeMode(temporary.fd, mode) != 0) return abandon(errno);
     if (layer.sync(temporary.fd) != 0) return abandon(errno);
 
-    temporary.lockFd = layer.duplicate(temporary.fd);
-    if (temporary.lockFd < 0) return abandon(errno);
-    const int closed = layer.close(temporary.fd);
-    temporary.fd = -1;
-    if (closed != 0) return abandon(errno);
+    if (keepLockAndClose(layer, temporary) != 0) return abandon(errno);
     if (temporary.name.empty() && nameTemporary(layer, target.folder, temporary) != 0) return abandon(errno);
     if (layer.rename(temporary.name, target.path) != 0) return abandon(errno);
     // Left on the file where this fails or the save is killed first: it only ever
@@ -456,11 +469,7 @@ Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
     if (!sink.put(bytes) || !sink.flush()) return abandon("cannot write ", sink.error() != 0 ? sink.error() : EIO);
     if (layer.changeMode(temporary.fd, newFileMode()) != 0) return abandon("cannot write ", errno);
     if (layer.sync(temporary.fd) != 0) return abandon("cannot write ", errno);
-    temporary.lockFd = layer.duplicate(temporary.fd);
-    if (temporary.lockFd < 0) return abandon("cannot write ", errno);
-    const int closed = layer.close(temporary.fd);
-    temporary.fd = -1;
-    if (closed != 0) return abandon("cannot write ", errno);
+    if (keepLockAndClose(layer, temporary) != 0) return abandon("cannot write ", errno);
 
     // The name: a link fails where the name is taken, and the next one is tried.
     std::string name = first;
