@@ -3,31 +3,32 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <system_error>
 
 #include "model/state_csv.h"
+#include "platform/files.h"
+#include "kernel/tick_plan.h"
+#include "kernel/work_team.h"
 #include "lab/conservation.h"
 
 namespace vantorel {
 
 namespace {
 
+// Fresh names tried for a recording before giving up.
+constexpr int nameAttempts = 64;
+
 // How often the strip's figures are brought up to date in the window.
 constexpr auto refreshInterval = std::chrono::milliseconds(250);
-
-std::string fileName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 }  // namespace
 
 Classroom::Classroom(Model& model, Platform& platform, Controls& controls)
-    : model_(model), platform_(platform), controls_(controls) {
+    : model_(model), platform_(platform), controls_(controls), record_(platform.files()) {
     controls_.onPerformed([this](Action action) {
         // A recording that is switched off is closed at once, whatever the program is
         // doing: every row in it was written between ticks.
-        if (action == Action::record && !controls_.recordWanted() && record_.is_open()) stopRecording(nullptr);
+        if (action == Action::record && !controls_.recordWanted() && record_.isOpen()) stopRecording(nullptr);
     });
 }
 
@@ -35,6 +36,7 @@ Classroom::~Classroom() {
     {
         const std::lock_guard<std::mutex> hold(lock_);
         stop_ = true;
+        abandon_ = true;
     }
     wake_.notify_all();
     if (thread_.joinable()) thread_.join();
@@ -55,21 +57,51 @@ void Classroom::takeCopy(Copy& into) {
     into.G = model_.state.G;
     into.tickCount = model_.state.tickCount;
     into.time = time_;
-    into.initialEnergy = initialEnergy_;
+    into.start = false;
     into.serial = ++copies_;
 }
 
-// The sums of one copy into the figures the strip shows; any thread.
-void Classroom::summarise(const Copy& copy) const {
-    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.initialEnergy, copy.serial);
+// A team for the pair sums of large copies: the strip's own, since the tick's team is
+// busy with the ticks while the strip is summed; made on first use.
+WorkTeam* Classroom::sumTeam(std::size_t bodies) const {
+    constexpr std::size_t manyBodies = 2048;  // below, starting threads costs more than the sum
+    constexpr unsigned mostThreads = 8;
+    if (bodies < manyBodies) return nullptr;
+    if (!sumTeam_) sumTeam_ = std::make_unique<WorkTeam>(std::min(availableCores(), mostThreads) - 1);
+    return sumTeam_.get();
 }
 
-void Classroom::show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const {
+// The sums of one copy into the figures the strip shows, and E0 from the copy taken at
+// entering; on one thread at a time (the summing thread, or the program's own where
+// there is none). The pair sum of a large copy takes the strip's team.
+void Classroom::summarise(const Copy& copy, const std::atomic<bool>* abandon) const {
+    ConservationSums sums;
+    if (tickSeconds(copy.scale)) {
+        sums = conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G, sumTeam(copy.count), abandon);
+        if (abandon && abandon->load()) return;
+    } else {
+        sums.leftOut = copy.count;  // nothing converts to SI units: every figure is absent
+    }
+    if (copy.start) {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (copy.serial == startSerial_) {
+            initialEnergy_ = sums.total;
+            initialPending_ = false;
+        }
+    }
+    show(sums, copy.serial);
+}
+
+void Classroom::show(const ConservationSums& sums, std::uint64_t serial) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (serial < summarised_) return;  // a later copy was summed meanwhile
+    shown_.initialEnergyPending = initialPending_;
+    if (serial < summarised_) {  // a later copy was summed meanwhile
+        controls_.publish(shown_);
+        return;
+    }
     summarised_ = serial;
     shown_.energy = sums.total;
-    shown_.drift = energyDrift(sums.total, initialEnergy);
+    shown_.drift = energyDrift(sums.total, initialEnergy_);
     shown_.momentum.reset();
     if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
     shown_.angularMomentum = sums.angularMomentum;
@@ -88,18 +120,53 @@ void Classroom::publishProgress(double tickCount, std::optional<double> time, fl
     controls_.publish(shown_);
 }
 
+// Time and E0 start again. E0 is summed from a copy of the state as it is now: in the
+// window on the summing thread, for a script when it first asks for the strip, without
+// a strip never; keys are read meanwhile.
 void Classroom::startClock() {
     time_ = 0.0;
-    const ConservationSums sums = conservationSums(model_);
-    initialEnergy_ = sums.total;
     rate_.reset();
     rateTicks_ = 0;
     rateSince_ = Clock::now();
     nextTick_ = rateSince_;
+    const Platform::StatusRefresh refresh = platform_.statusRefresh();
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        initialEnergy_.reset();
+        initialPending_ = refresh != Platform::StatusRefresh::none;
+        startSerial_ = 0;
+        shown_.energy.reset();
+        shown_.drift.reset();
+        shown_.momentum.reset();
+        shown_.angularMomentum.reset();
+        shown_.leftOut = 0;
+        shown_.initialEnergyPending = initialPending_;
+    }
+    publishProgress(model_.state.tickCount, time_, model_.state.scale);
+    switch (refresh) {
+        case Platform::StatusRefresh::timed:
+            handOver(true, true);
+            break;
+        case Platform::StatusRefresh::everyTick: {
+            start_ = Copy{};
+            takeCopy(latest_);  // E0's too, until the next tick
+            latest_.start = true;
+            latestSummed_ = false;
+            const std::lock_guard<std::mutex> hold(lock_);
+            startSerial_ = latest_.serial;
+            break;
+        }
+        case Platform::StatusRefresh::none:
+            break;
+    }
+}
+
+// The copy a script's strip is summed from, after a tick or where a pause holds; the
+// start's copy is kept until its energy, E0, has been summed.
+void Classroom::copyForScript() {
+    if (latest_.start && !latestSummed_) start_ = std::move(latest_);
     takeCopy(latest_);
-    latestSummed_ = true;
-    publishProgress(latest_.tickCount, time_, latest_.scale);
-    show(sums, initialEnergy_, latest_.serial);
+    latestSummed_ = false;
 }
 
 void Classroom::enter() {
@@ -110,40 +177,45 @@ void Classroom::enter() {
 void Classroom::reset() { startClock(); }
 
 void Classroom::leave() {
-    if (record_.is_open()) stopRecording("the simulation was left");
+    if (record_.isOpen()) stopRecording("the simulation was left");
     controls_.endRecording();
     controls_.setSimulationRunning(false);
     time_.reset();
-    initialEnergy_.reset();
     const std::lock_guard<std::mutex> hold(lock_);
+    jobWaiting_ = false;
+    if (busy_) abandon_ = true;
+    initialEnergy_.reset();
+    initialPending_ = false;
     shown_ = StatusFigures{};
     controls_.publish(shown_);
 }
 
+// The file is made new (O_EXCL): a name another program took meanwhile is passed over.
 void Classroom::startRecording() {
-    const std::string path = controls_.freshPath("csv");
-    record_.open(path, std::ios::binary | std::ios::trunc);
-    if (!record_) {
-        controls_.endRecording();
-        controls_.notify("Recording failed: cannot create " + path + ": " + std::strerror(errno));
-        record_.clear();
-        return;
+    std::string path = controls_.freshPath("csv");
+    for (int attempt = 1; !record_.create(path); ++attempt) {
+        if (record_.error() != EEXIST || attempt == nameAttempts) {
+            controls_.endRecording();
+            controls_.notify("Recording failed: cannot create " + path + ": " + record_.reason());
+            return;
+        }
+        path = controls_.freshPath("csv");
     }
-    recordName_ = fileName(path);
+    recordName_ = lastPathPart(path);
     recordRows_ = 0;
     recordTicks_ = 0;
-    writeStateHeader(record_);
+    writeStateHeader(record_.stream());
     recordRows();
-    if (!record_.is_open()) return;
-    record_.flush();  // the first rows are on disk at once, paused or not
+    if (!record_.isOpen()) return;
+    record_.stream().flush();  // the first rows are on disk at once, paused or not
     controls_.notify("Recording to " + recordName_);
 }
 
 void Classroom::recordRows() {
-    writeStateRows(model_, record_);
+    writeStateRows(model_, record_.stream());
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
-    if (!record_) {
+    if (!record_.stream()) {
         stopRecording("the file could not be written");
         return;
     }
@@ -151,17 +223,21 @@ void Classroom::recordRows() {
     // which are never split, so the file ends at most one tick's rows past it.
     const std::uint64_t limit = platform_.recordingLimitBytes();
     if (limit == 0) return;
-    const std::streamoff size = record_.tellp();
-    if (size >= 0 && static_cast<std::uint64_t>(size) >= limit) {
+    if (record_.size() >= limit) {
         stopRecording(("it reached the limit of " + std::to_string(limit / (1024 * 1024)) + " MiB").c_str());
     }
 }
 
+void Classroom::flushRecording() {
+    if (!record_.isOpen()) return;
+    record_.stream().flush();
+    if (record_.removed()) stopRecording("its file was removed");
+}
+
 void Classroom::stopRecording(const char* why) {
-    record_.flush();
-    const bool written = static_cast<bool>(record_);
-    record_.close();
-    record_.clear();
+    // A file deleted meanwhile (its folder with it) is said to be gone, not saved.
+    if (record_.removed()) why = "its file was removed";
+    const bool written = record_.close();
     controls_.endRecording();
     const std::string rows = recordName_ + ", " + std::to_string(recordRows_) + " rows";
     if (!written) {
@@ -174,17 +250,26 @@ void Classroom::stopRecording(const char* why) {
 void Classroom::beforeTick() {
     bool held = false;
     for (;;) {
-        if (controls_.recordWanted() && !record_.is_open()) startRecording();
+        if (controls_.recordWanted() && !record_.isOpen()) startRecording();
         if (!controls_.paused() || controls_.takeStep()) break;
         if (!held) {
             // The strip shows where the pause holds, and a recording is on disk.
             held = true;
-            if (record_.is_open()) record_.flush();
+            flushRecording();
             rate_.reset();
-            takeCopy(latest_);
-            latestSummed_ = true;
-            publishProgress(latest_.tickCount, time_, latest_.scale);
-            summarise(latest_);
+            publishProgress(model_.state.tickCount, time_, model_.state.scale);
+            // Summed when a script asks; in the window on the summing thread, which may
+            // take long for a large system while the keys go on being read.
+            switch (platform_.statusRefresh()) {
+                case Platform::StatusRefresh::everyTick:
+                    copyForScript();
+                    break;
+                case Platform::StatusRefresh::timed:
+                    if (controls_.statusShown()) handOver(false, false);
+                    break;
+                case Platform::StatusRefresh::none:
+                    break;
+            }
         }
         platform_.whilePaused();
     }
@@ -201,12 +286,9 @@ void Classroom::afterTick() {
         if (tau) *time_ += *tau;
         else time_.reset();
     }
-    if (record_.is_open() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
+    if (record_.isOpen() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
-    if (refresh == Platform::StatusRefresh::everyTick) {
-        takeCopy(latest_);
-        latestSummed_ = false;
-    }
+    if (refresh == Platform::StatusRefresh::everyTick) copyForScript();
 
     ++rateTicks_;
     const auto now = Clock::now();
@@ -216,19 +298,42 @@ void Classroom::afterTick() {
     if (span.count() > 0) rate_ = rateTicks_ / span.count();
     rateTicks_ = 0;
     rateSince_ = now;
-    if (record_.is_open()) record_.flush();
+    flushRecording();
     publishProgress(model_.state.tickCount, time_, model_.state.scale);
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
+    handOver(false, false);
+}
+
+bool Classroom::handOver(bool start, bool replace) {
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        if (busy_ || jobWaiting_) return;
+        if (!replace && (busy_ || jobWaiting_)) return false;
+        // A copy of the start waiting is never dropped for a later one: E0 hangs on it.
+        if (jobWaiting_ && job_.start && !start) return false;
         takeCopy(job_);
+        job_.start = start;
         jobWaiting_ = true;
-        if (!thread_.joinable()) thread_ = std::thread([this] { worker(); });
+        if (start) {
+            startSerial_ = job_.serial;
+            // A new start makes the sum of an old one pointless, however far it has come.
+            if (busy_) abandon_ = true;
+        }
+        if (!thread_.joinable()) {
+            try {
+                thread_ = std::thread([this] { worker(); });
+            } catch (const std::system_error&) {
+                jobWaiting_ = false;  // no thread to be had (a process limit): summed here
+            }
+        }
+    }
+    if (!thread_.joinable()) {
+        summarise(job_);
+        return true;
     }
     wake_.notify_one();
+    return true;
 }
 
 void Classroom::worker() {
@@ -240,8 +345,9 @@ void Classroom::worker() {
         std::swap(copy, job_);
         jobWaiting_ = false;
         busy_ = true;
+        abandon_ = false;
         hold.unlock();
-        summarise(copy);
+        summarise(copy, &abandon_);
         hold.lock();
         busy_ = false;
     }
@@ -257,12 +363,20 @@ void Classroom::keepToCap() {
     nextTick_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / cap));
     if (nextTick_ < now) nextTick_ = now;  // never race to catch up after a pause or a question
     platform_.idleUntil(nextTick_);
+    // A key or a control ended the wait early: the next tick goes now, and the cap (it
+    // may be a new one) counts from here.
+    const auto after = Clock::now();
+    if (after < nextTick_) nextTick_ = after;
 }
 
 StripText Classroom::stripText() const {
     if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
         latestSummed_ = true;
         publishProgress(latest_.tickCount, latest_.time, latest_.scale);
+        if (start_.start) {
+            summarise(start_);
+            start_ = Copy{};  // its energy is E0 now
+        }
         summarise(latest_);
     }
     return controls_.stripText();

@@ -6,13 +6,17 @@
 //
 // The sums take a pass over all pairs, as long as a tick's gravity, so in the window
 // they are worked out a few times a second on a thread of their own and never hold up
-// the tick loop. A script that writes the strip gets it exact: a copy after every tick
-// (cheap beside a tick), summed when the strip is asked for.
+// the tick loop; so is E0, the energy at entering the simulation, on which the drift
+// hangs (the strip says "E0: summing" until it is known). A script that writes the
+// strip gets it exact: a copy after every tick (cheap beside a tick), summed when the
+// strip is asked for, and E0 from a copy taken at entering. Without a strip nothing is
+// summed.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,10 +24,13 @@
 
 #include "model/model.h"
 #include "controls/controls.h"
+#include "platform/output_file.h"
 #include "platform/platform.h"
 #include "lab/conservation.h"
 
 namespace vantorel {
+
+class WorkTeam;
 
 class Classroom {
 public:
@@ -66,29 +73,40 @@ private:
         float G = 0;
         float tickCount = 0;
         std::optional<double> time;
-        std::optional<double> initialEnergy;
+        bool start = false;        // the state at entering (or a Reset): its energy is E0
         std::uint64_t serial = 0;  // later copies have larger numbers
     };
     void startClock();
     void startRecording();
     void stopRecording(const char* why);
     void recordRows();
+    // Flushes the recording to its file, and ends it when the file has been removed.
+    void flushRecording();
     void publishProgress(double tickCount, std::optional<double> time, float scale) const;
     void takeCopy(Copy& into);
-    void summarise(const Copy& copy) const;
-    void show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const;
+    // Sums a copy and shows its figures; one whose sum was given up (`abandon` set) is
+    // dropped.
+    void summarise(const Copy& copy, const std::atomic<bool>* abandon = nullptr) const;
+    void show(const ConservationSums& sums, std::uint64_t serial) const;
+    // Hands a copy of the state as it stands (with `start`, the one E0 comes from) to the
+    // summing thread, started if need be, or sums it here where no thread can be
+    // started. With `replace`, a copy waiting is replaced (never the start's by a later
+    // one); else nothing is handed over while the thread is busy or has a copy waiting.
+    // False when nothing was handed over.
+    bool handOver(bool start, bool replace);
+    void copyForScript();
     void worker();
+    WorkTeam* sumTeam(std::size_t bodies) const;
 
     Model& model_;
     Platform& platform_;
     Controls& controls_;
 
     std::optional<double> time_;
-    std::optional<double> initialEnergy_;
     std::uint64_t copies_ = 0;
 
     // Recording.
-    std::ofstream record_;
+    OutputFile record_;  // through the platform's file layer
     std::string recordName_;
     std::uint64_t recordRows_ = 0;
     std::uint64_t recordTicks_ = 0;
@@ -101,21 +119,30 @@ private:
     std::uint64_t rateTicks_ = 0;
     std::optional<double> rate_;
 
-    // Exact copy for a script, summed on demand.
+    // Exact copy for a script, summed on demand; and the state E0 comes from until it is
+    // summed. (Only a script's strip keeps copies here; the window's go to job_.)
     Copy latest_;
     mutable bool latestSummed_ = true;
+    mutable Copy start_;
 
     // The thread that sums copies for the window; lock_ also guards shown_.
     // Asking for the strip sums a copy the simulation keeps: nothing it sees changes.
     mutable std::mutex lock_;
     mutable StatusFigures shown_;
     mutable std::uint64_t summarised_ = 0;  // serial of the copy the shown sums come from
+    // E0: absent until the copy of serial startSerial_ has been summed.
+    mutable std::optional<double> initialEnergy_;
+    mutable bool initialPending_ = false;
+    std::uint64_t startSerial_ = 0;
     std::condition_variable wake_;
     Copy job_;
     bool jobWaiting_ = false;
     bool busy_ = false;
     bool stop_ = false;
-    std::optional<double> jobInitialEnergy_;
+    // Gives up the copy the summing thread is on (set under lock_, cleared as it takes
+    // the next): at leaving, at the end, and for a start that a Reset made old.
+    std::atomic<bool> abandon_{false};
+    mutable std::unique_ptr<WorkTeam> sumTeam_;
     std::thread thread_;
 };
 

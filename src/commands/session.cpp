@@ -27,7 +27,7 @@ Session::Session(Platform& platform_, const ProgramOptions& options_)
       text(screen),
       console(platform_, text),
       random(options_.seed),
-      controls(screen, controlSettings(options_)),
+      controls(screen, controlSettings(options_), &platform_.files()),
       classroom(model, platform_, controls),
       tickPlan(options_.threads) {
     text.setTranscript(options.transcript);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/png_image.h"
 
@@ -91,13 +92,18 @@ double fasterCap(double cap) {
     return 0;
 }
 
-Controls::Controls(const Framebuffer& screen, ControlSettings settings)
-    : screen_(screen), settings_(std::move(settings)) {
+Controls::Controls(const Framebuffer& screen, ControlSettings settings, FileLayer* files)
+    : screen_(screen),
+      ownFiles_(files ? nullptr : std::make_unique<FileLayer>()),
+      files_(files ? files : ownFiles_.get()),
+      settings_(std::move(settings)) {
     cap_ = settings_.ticksPerSecond > 0 ? settings_.ticksPerSecond : 0;
     statusShown_ = settings_.statusShown;
     if (settings_.recordEvery == 0) settings_.recordEvery = 1;
     if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
 }
+
+Controls::~Controls() = default;
 
 void Controls::notify(std::string text) {
     notice_ = std::move(text);
@@ -262,11 +268,15 @@ std::string Controls::freshPath(std::string_view extension) {
     }
 }
 
+// Written as a new file that is complete before it has its name, and never over one
+// that another program took meanwhile.
 void Controls::screenshot() {
-    const std::string path = freshPath("png");
-    if (const Result<> written = writePng(screen_, path); written.ok) {
-        const auto slash = path.rfind('/');
-        notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
+    const Result<std::string> png = encodePng(screen_);
+    const Result<std::string> written =
+        png.ok ? writeNewFile(*files_, settings_.shotsDirectory, [this] { return freshPath("png"); }, png.value)
+               : Result<std::string>(failure("cannot write a screenshot: " + png.reason));
+    if (written.ok) {
+        notify("Screenshot " + lastPathPart(written.value));
     } else {
         notify("Screenshot failed: " + written.reason);
     }

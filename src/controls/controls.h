@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 
 namespace vantorel {
 
+class FileLayer;
 class Framebuffer;
 
 enum class Action { help, screenshot, pause, step, slower, faster, status, record, mark, fullScreen };
@@ -70,7 +72,9 @@ class Controls {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Controls(const Framebuffer& screen, ControlSettings settings);
+    // Screenshots are written through `files` (by default a file layer of its own).
+    Controls(const Framebuffer& screen, ControlSettings settings, FileLayer* files = nullptr);
+    ~Controls();
 
     // What a function key, a page button or a script line does.
     void perform(Action action);
@@ -114,6 +118,8 @@ public:
 
     // A path in the shots directory that names no file yet:
     // vantorel-YYYYMMDD-HHMMSS.mmm-N.EXT, local time, N counting up in this run.
+    // Another program may take it before it is made: whoever makes it must refuse to
+    // replace a file there and ask again.
     std::string freshPath(std::string_view extension);
 
 private:
@@ -121,6 +127,8 @@ private:
     bool needSimulation(Action action);
 
     const Framebuffer& screen_;
+    std::unique_ptr<FileLayer> ownFiles_;
+    FileLayer* files_;
     ControlSettings settings_;
     bool simulation_ = false;
     bool paused_ = false;

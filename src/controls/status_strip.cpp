@@ -62,7 +62,11 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
         rows[0] = first;
 
         std::string second = "E " + stripNumber(f.energy) + " J";
-        second += "  dE/E0 " + (usable(f.drift) ? printed("%+.2E", *f.drift) : std::string("n/a"));
+        if (f.initialEnergyPending) {
+            second += "  E0: summing";
+        } else {
+            second += "  dE/E0 " + (usable(f.drift) ? printed("%+.2E", *f.drift) : std::string("n/a"));
+        }
         second += "  p " + stripNumber(f.momentum) + " kg m/s";
         second += "  L " + stripNumber(f.angularMomentum);
         if (usable(f.angularMomentum)) {

@@ -35,6 +35,7 @@ struct StatusFigures {
     std::optional<double> angularMomentum;    // kg m^2/s about the centre of mass, clockwise positive
     std::optional<double> metresPer100Pixels; // the scale bar
     std::size_t leftOut = 0;                  // bodies with a value that is not finite
+    bool initialEnergyPending = false;        // E0 is still being summed: no drift yet
 };
 
 // What the controls add to the figures.

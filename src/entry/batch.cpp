@@ -51,12 +51,14 @@ Result<> prepareBatch(FileLayer& files, const BatchRun& run, const BatchAnswers&
 namespace {
 
 // The one-line report on the progress stream, "\rtick T of N", at most once a second.
+// The clock is read after every `mask + 1`-th tick only (every tick for slow ones).
 class ProgressLine {
 public:
-    ProgressLine(std::ostream* out, std::uint64_t total) : out_(out), total_(total), last_(Clock::now()) {}
+    ProgressLine(std::ostream* out, std::uint64_t total, std::uint64_t mask = 63)
+        : out_(out), total_(total), mask_(mask), last_(Clock::now()) {}
 
     void tick(std::uint64_t t) {
-        if (!out_ || (t & 63) != 0) return;
+        if (!out_ || (t & mask_) != 0) return;
         const auto now = Clock::now();
         if (now - last_ < std::chrono::seconds(1)) return;
         last_ = now;
@@ -72,6 +74,7 @@ private:
     using Clock = std::chrono::steady_clock;
     std::ostream* out_;
     std::uint64_t total_;
+    std::uint64_t mask_;
     Clock::time_point last_;
     bool shown_ = false;
 };
@@ -100,14 +103,54 @@ void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out)
     LabRecorder(LabOutputs{.si = run.si, .shifts = run.shifts}, model).writeFinalState(out);
 }
 
+namespace {
+
+// "3 minutes": a span of time to a figure a reader takes in at a glance.
+std::string roughDuration(double seconds) {
+    const struct {
+        double length;
+        const char* unit;
+    } units[] = {{365.25 * 86400, "years"}, {86400, "days"}, {3600, "hours"}, {60, "minutes"}};
+    char text[64];
+    for (const auto& u : units) {
+        if (seconds >= 2 * u.length) {
+            std::snprintf(text, sizeof text, "%.3g %s", seconds / u.length, u.unit);
+            return text;
+        }
+    }
+    std::snprintf(text, sizeof text, "%.0f seconds", seconds);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::string> comparisonRefusal(const BatchRun& run, const Model& model) {
+    if (run.force) return std::nullopt;
+    const ComparisonWork work = comparisonWork(model, run.ticks, compareWorkBound);
+    if (work.pairSteps <= compareWorkBound) return std::nullopt;
+    char steps[32];
+    std::snprintf(steps, sizeof steps, "%.2g", work.pairSteps);
+    std::string text = "compare would take ";
+    text += work.substeps == 0 ? "more than " : "about ";
+    text += steps;
+    text += " pair steps of the reference (";
+    if (work.substeps != 0) text += std::to_string(work.substeps) + " sub-steps a tick, ";
+    char pairs[32];
+    std::snprintf(pairs, sizeof pairs, "%.15g", work.pairs);
+    text += std::string(pairs) + " pairs, " + std::to_string(run.ticks) + " ticks), " +
+            (work.substeps == 0 ? "more than " : "about ") + roughDuration(work.pairSteps * comparePairStepSeconds) +
+            " at 5 ns a pair step; --force runs it anyway";
+    return text;
+}
+
 Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model) {
     if (!tickSeconds(model.state.scale)) return failure("the zoom leaves a scale with no time step");
-    Comparison comparison(model);
+    Comparison comparison(model, 1, run.threads);
     if (out) {
         Comparison::writeHeader(*out);
         comparison.writeRows(*out);
     }
-    ProgressLine progress(run.progress, run.ticks);
+    ProgressLine progress(run.progress, run.ticks, 0);  // a tick of the reference may take long
     for (std::uint64_t t = 1; t <= run.ticks; ++t) {
         comparison.advanceTick();
         if (out && t % run.every == 0) comparison.writeRows(*out);

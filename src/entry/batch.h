@@ -29,6 +29,7 @@ struct BatchRun {
     bool shifts = false;       // with the view's shifts as two more columns
     std::ostream* progress = nullptr;
     unsigned threads = 0;      // threads the gravity runs on; 0: every core
+    bool force = false;        // compare: run whatever the estimate of its work
     // clang-format on
 };
 
@@ -66,11 +67,21 @@ void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report = null
 // The final state CSV in the run's format (pixels or SI, with or without the shifts).
 void writeFinalState(const BatchRun& run, const Model& model, std::ostream& out);
 
+// The most pair steps `compare` takes on without --force: about a minute on the
+// machine its speed was measured on, at comparePairStepSeconds a pair step.
+inline constexpr double compareWorkBound = 1.2e10;
+inline constexpr double comparePairStepSeconds = 5e-9;
+
+// Why a comparison of the run's ticks is not started, with its estimated work and how
+// to go on regardless; nothing when it is within compareWorkBound or forced.
+std::optional<std::string> comparisonRefusal(const BatchRun& run, const Model& model);
+
 // `vantorel compare`: the run's system with the program's integrator and the
 // reference side by side (lab/comparison.h); `out` receives the comparison CSV at
 // tick 0 and after every `every`-th tick. The run's own trace and energy are unused;
 // set it up with checkBatchRun and prepareBatch. Returns the one-line summary, or
-// fails when the zoom leaves no time step.
+// fails when the zoom leaves no time step. The progress line shows from the first
+// tick on.
 Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model& model);
 
 }  // namespace vantorel

@@ -203,20 +203,21 @@ bool runTickSequential(Model& model, Hooks& hooks) {
 
 // The same tick with its gravity passes worked out ahead on `plan`'s threads
 // (kernel/tick_plan.h) and committed body by body in order: each body step does exactly
-// what it does above, taking its body's new speed and heading from the plan. After
-// any change a poll reports, the rest of the tick is planned again from the state as
-// it then is. No thread works while a hook runs (the plan is done before the first
-// body step it covers, the end's circles are drawn after the last hook), so a menu, a
-// restart or any exception leaves no work behind.
+// what it does above, taking its body's new speed and heading from the plan. A large
+// tick is planned in parts, each committed (its keys read) before the next is planned;
+// after any change a poll reports, the rest of the tick is planned again from the
+// state as it then is. No thread works while a hook runs (a part is done before the
+// first body step it covers, the end's circles are drawn after the last hook), so a
+// menu, a restart or any exception leaves no work behind.
 template <class Hooks>
 bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     const std::size_t limit = tickLimit(model);
     if (limit == 0 && detail::pollOutcome(hooks.poll()) == PollResult::newTick) return false;
     std::size_t first = 1;
     while (first <= limit) {
-        plan.prepare(model, first, limit);
+        const std::size_t through = plan.prepare(model, first, limit);
         bool planned = true;
-        std::size_t i = first;
+        std::size_t next = through + 1;
         // The target worked out with the passes, as long as the plan holds.
         auto target = [&](std::size_t k) {
             if (!planned) {
@@ -227,7 +228,7 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
             model.state.targetX = t.targetX;
             model.state.targetY = t.targetY;
         };
-        for (; i <= limit; ++i) {
+        for (std::size_t i = first; i <= through; ++i) {
             auto commit = [&](std::size_t k, int shifts) {
                 // The view check shifts exactly as planned, since the plan and the check
                 // work from the same coordinates; should they ever differ, this step's
@@ -243,19 +244,15 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
             };
             const PollResult r = detail::bodyStep(model, hooks, i, target, commit);
             if (r == PollResult::newTick) return false;
-            if (r == PollResult::stateChanged || !planned) break;
+            if (r == PollResult::stateChanged || !planned) {
+                next = i + 1;
+                break;
+            }
         }
-        first = i + 1;
+        first = next;
     }
     detail::endTick(model, hooks, plan);
     return true;
-}
-
-// The planned tick on a plan kept for the calling thread, with every core.
-template <class Hooks>
-bool runTick(Model& model, Hooks& hooks) {
-    thread_local TickPlan plan;
-    return runTick(model, hooks, plan);
 }
 
 }  // namespace vantorel

@@ -42,27 +42,30 @@ unsigned availableCores() {
 }
 
 TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread,
-                   std::size_t circlesPerThread)
+                   std::size_t circlesPerThread, std::size_t pairsAtOnce)
     : waveFloats_(waveFloats),
       pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread),
-      circlesPerThread_(circlesPerThread == 0 ? 1 : circlesPerThread) {
+      circlesPerThread_(circlesPerThread == 0 ? 1 : circlesPerThread),
+      pairsAtOnce_(pairsAtOnce == 0 ? 1 : pairsAtOnce) {
     setThreads(threads);
 }
 
+// The team is started at once, so that threads that cannot be started are found out
+// (and done without) before any tick, never in the middle of one.
 void TickPlan::setThreads(unsigned threads) {
     const unsigned wanted = threads == 0 ? availableCores() : threads;
-    if (wanted != threads_) team_.reset();
-    threads_ = wanted;
+    if (wanted == wanted_) return;
+    wanted_ = wanted;
+    team_.reset();
+    team_ = std::make_unique<WorkTeam>(wanted - 1);  // for one thread, a team of none
+    threads_ = team_->helpers() + 1;
 }
 
 TickPlan::~TickPlan() = default;
 TickPlan::TickPlan(TickPlan&&) noexcept = default;
 TickPlan& TickPlan::operator=(TickPlan&&) noexcept = default;
 
-WorkTeam& TickPlan::team() {
-    if (!team_) team_ = std::make_unique<WorkTeam>(threads_ - 1);
-    return *team_;
-}
+WorkTeam& TickPlan::team() { return *team_; }
 
 unsigned TickPlan::threadsFor(std::size_t pairs) const {
     const std::size_t useful = pairs / pairsPerThread_;
@@ -80,16 +83,22 @@ void TickPlan::drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& d
                    [&team](std::size_t count, const std::function<void(std::size_t)>& job) { team.run(count, job); });
 }
 
-void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {
+std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) {
     first_ = first;
     heldLength_ = model.bodies.length();
+    // The steps whose passes make pairsAtOnce pairs for each thread, and at least one
+    // chunk for each thread; a shorter plan works out the same passes, as the shifts
+    // of its steps hang on the current body alone.
+    const std::size_t bound = walkBound(model);
+    const std::size_t stepsAtOnce = std::max<std::size_t>(std::size_t{threads_} * tasksPerChunk(activePath()),
+                                                          pairsAtOnce_ / std::max<std::size_t>(bound, 1) * threads_);
+    if (last >= first && last - first >= stepsAtOnce) last = first + stepsAtOnce - 1;
     const std::size_t steps = last >= first ? last - first + 1 : 0;
     shifts_.assign(steps, 0);
     results_.assign(steps, PassResult{});
     stepTargets_.assign(steps, StepTarget{});
-    if (steps == 0) return;
+    if (steps == 0) return last;
     schedule(model, first, last);
-    const std::size_t bound = walkBound(model);
     const float* baseX = model.bodies.x.data();
     const float* baseY = model.bodies.y.data();
     for (std::size_t r0 = 0; r0 < runs_.size();) {
@@ -97,6 +106,7 @@ void TickPlan::prepare(const Model& model, std::size_t first, std::size_t last) 
         runWave(model, r0, r1, last, baseX, baseY);
         r0 = r1;
     }
+    return last;
 }
 
 void TickPlan::prepareTargets(const Model& model) {

@@ -39,30 +39,41 @@ public:
     static constexpr std::size_t defaultPairsPerThread = 300;
     // The same for the circles of a tick's end, drawn in bands of rows.
     static constexpr std::size_t defaultCirclesPerThread = 64;
+    // Pairs for each thread that one prepare computes at most, so that a tick of a large
+    // system reads its keys between parts of its plan (about a fifth of a second here),
+    // not only once all of it is computed; at least one chunk of passes for each thread.
+    static constexpr std::size_t defaultPairsAtOnce = std::size_t{1} << 22;
 
-    // `threads` 0 takes every core; 1 computes everything on the calling thread. A wave
+    // `threads` 0 takes every core; 1 computes everything on the calling thread. The
+    // threads are started here; where fewer can be started, the plan has those (the
+    // error stream says so, see kernel/work_team.h) and the results are the same. A wave
     // uses as many threads as it has `pairsPerThread` pairs, the drawing as many as it
     // has `circlesPerThread` circles. The runs of a plan are made and computed in waves
-    // of at most `waveFloats` floats of positions (at least one run a wave).
+    // of at most `waveFloats` floats of positions (at least one run a wave). One prepare
+    // plans at most `pairsAtOnce` pairs for each thread.
     explicit TickPlan(unsigned threads = 0, std::size_t waveFloats = defaultWaveFloats,
                       std::size_t pairsPerThread = defaultPairsPerThread,
-                      std::size_t circlesPerThread = defaultCirclesPerThread);
+                      std::size_t circlesPerThread = defaultCirclesPerThread,
+                      std::size_t pairsAtOnce = defaultPairsAtOnce);
     ~TickPlan();
     TickPlan(TickPlan&&) noexcept;
     TickPlan& operator=(TickPlan&&) noexcept;
 
+    // The threads the plan computes on, its caller's among them.
     unsigned threads() const { return threads_; }
     void setThreads(unsigned threads);
 
-    // The team of threads() - 1 helpers the waves run on, made on first use. Other
+    // The team of threads() - 1 helpers the waves run on, started with the plan. Other
     // work of the plan's thread may share it between ticks, never during one; it lasts
     // until setThreads changes the count.
     WorkTeam& team();
 
     // Plans body steps first..last (1-based) of a tick from the system as it stands
     // before step `first`, as if no key came: how many shifts each step's view check
-    // makes, and the new speed and heading of each stepped body.
-    void prepare(const Model& model, std::size_t first, std::size_t last);
+    // makes, and the new speed and heading of each stepped body. Plans no more steps
+    // than make `pairsAtOnce` pairs for each thread: returns the last step planned (the
+    // tick commits those, reading its keys, and plans on from there).
+    std::size_t prepare(const Model& model, std::size_t first, std::size_t last);
 
     // Only for the steps prepared.
     int shifts(std::size_t step) const {
@@ -136,11 +147,13 @@ private:
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
 
-    unsigned threads_ = 0;
+    unsigned wanted_ = 0;   // threads asked for
+    unsigned threads_ = 1;  // threads started, the caller's among them
     std::size_t waveFloats_;
     std::size_t pairsPerThread_;
     std::size_t circlesPerThread_;
-    std::unique_ptr<WorkTeam> team_;  // made when a wave first needs it
+    std::size_t pairsAtOnce_;
+    std::unique_ptr<WorkTeam> team_;  // the threads besides the caller's (none for one thread)
     std::size_t first_ = 1;
     std::size_t heldLength_ = 0;  // the table's length when prepared
     std::vector<int> shifts_;

@@ -1,5 +1,8 @@
 #include "kernel/work_team.h"
 
+#include <iostream>
+#include <mutex>
+#include <string>
 #include <system_error>
 
 #include "platform/check.h"
@@ -27,15 +30,33 @@ constexpr bool threadsExist = false;
 constexpr bool threadsExist = true;
 #endif
 
+namespace {
+
+// Said once a run: later teams would only repeat it.
+void sayTeamCameShort(unsigned wanted, unsigned started, const std::string& why) {
+    static std::once_flag said;
+    std::call_once(said, [&] {
+        std::cerr << "vantorel: only " << started << " of " << wanted << " threads could be started (" << why
+                  << "): computing on " << started << "\n";
+    });
+}
+
+}  // namespace
+
 // A thread the system refuses to make (a process limit) leaves the team smaller: every
 // job still finishes, on the threads there are, with the same results.
-WorkTeam::WorkTeam(unsigned helpers) : helpers_(threadsExist ? helpers : 0) {
-    threads_.reserve(helpers_);
-    try {
-        for (unsigned k = 0; k < helpers_; ++k) threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-        helpers_ = static_cast<unsigned>(threads_.size());
+WorkTeam::WorkTeam(unsigned helpers) : helpers_(0) {
+    if (!threadsExist || helpers == 0) return;
+    threads_.reserve(helpers);
+    for (unsigned k = 0; k < helpers; ++k) {
+        try {
+            threads_.emplace_back([this] { serve(); });
+        } catch (const std::system_error& error) {
+            sayTeamCameShort(helpers + 1, k + 1, error.code().message());
+            break;
+        }
     }
+    helpers_ = static_cast<unsigned>(threads_.size());
 }
 
 WorkTeam::~WorkTeam() {

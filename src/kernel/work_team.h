@@ -7,9 +7,13 @@
 // yet started: one that wakes late finds nothing left and goes back to sleep. On a machine
 // busy with other work that matters (measured here: at 100 bodies on 15 threads, a fork
 // and join per tick made ticks of 10 to 40 ms instead of 0.3). The threads are the
-// team's own for its life (std::thread: no other threading library is needed), spin a
-// little between jobs, then sleep. Every item runs in the caller's floating-point
-// environment.
+// team's own for its life (std::thread: no other threading library is needed), all
+// started when the team is made, spin a little between jobs, then sleep. Every item
+// runs in the caller's floating-point environment.
+//
+// A thread that cannot be started (a process limit, no memory for its stack) is done
+// without: the team has as many as could be started, the error stream says so once, and
+// the results are the same bits, as they are for any number of threads.
 
 #include <atomic>
 #include <cfenv>
@@ -23,14 +27,14 @@ namespace vantorel {
 
 class WorkTeam {
 public:
-    // `helpers` threads besides the caller's own (fewer when the system makes no more);
+    // `helpers` threads besides the caller's own, or as many of them as can be started;
     // 0 runs every job on the caller.
     explicit WorkTeam(unsigned helpers);
     ~WorkTeam();
     WorkTeam(const WorkTeam&) = delete;
     WorkTeam& operator=(const WorkTeam&) = delete;
 
-    // The threads made besides the caller's own.
+    // The helpers that were started.
     unsigned helpers() const { return helpers_; }
 
     // job(i) for every i in [0, count), on this thread and the team's; returns when all

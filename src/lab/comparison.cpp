@@ -37,20 +37,38 @@ std::string digits(std::optional<double> value, int significant) {
 
 }  // namespace
 
-Comparison::Comparison(Model& model, std::uint64_t refinement)
+ComparisonWork comparisonWork(const Model& model, std::uint64_t ticks, double bound) {
+    ComparisonWork work;
+    std::vector<std::size_t> index;
+    std::vector<SiBody> bodies = startingBodies(model, index);
+    const auto n = static_cast<double>(bodies.size());
+    work.pairs = n * (n - 1) / 2;
+    const auto t = static_cast<double>(ticks);
+    work.pairSteps = work.pairs * t;
+    if (ticks == 0 || work.pairs == 0 || work.pairSteps > bound) return work;
+    const ReferenceIntegrator reference(std::move(bodies), model.state.G, tickSeconds(model.state.scale).value_or(0));
+    work.substeps = reference.nextSubsteps();
+    work.pairSteps = work.pairs * t * (3 * static_cast<double>(work.substeps) + 1);
+    return work;
+}
+
+Comparison::Comparison(Model& model, std::uint64_t refinement, unsigned threads)
     : model_(model),
+      plan_(threads),
       tau_(tickSeconds(model.state.scale).value_or(0)),
       reference_(startingBodies(model, referenceIndex_), model.state.G, tau_, refinement),
       initialEnergy_(conservationSums(model).total) {}
 
 void Comparison::advanceTick() {
     NoScreenHooks hooks;
-    runTick(model_, hooks);
+    runTick(model_, hooks, plan_);
     reference_.advanceTick();
     ++ticks_;
     const std::vector<std::optional<double>> s = separations();
     for (std::size_t k = 0; k < s.size(); ++k) {
-        if (s[k] && *s[k] > largest_.metres) largest_ = Largest{*s[k], k + 1, ticks_};
+        if (!s[k]) continue;
+        measured_ = true;
+        if (*s[k] > largest_.metres) largest_ = Largest{*s[k], k + 1, ticks_};
     }
 }
 
@@ -87,10 +105,24 @@ void Comparison::writeRows(std::ostream& out) const {
 std::string Comparison::summary() const {
     const std::size_t bodies = walkBound(model_);
     std::string line = std::to_string(ticks_) + (ticks_ == 1 ? " tick of " : " ticks of ") + digits(tau_, 6) + " s, " +
-                       std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + ": largest separation " +
-                       digits(largest_.metres, 6) + " m";
-    if (largest_.body != 0) {
-        line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
+                       std::to_string(bodies) + (bodies == 1 ? " body" : " bodies") + ": ";
+    if (measured_ || ticks_ == 0) {
+        line += "largest separation " + digits(largest_.metres, 6) + " m";
+        if (largest_.body != 0) {
+            line += " (body " + std::to_string(largest_.body) + " at tick " + std::to_string(largest_.tick) + ")";
+        }
+    } else {
+        line += "no separation";
+    }
+    // The bodies compared from the start that the program no longer has in numbers.
+    std::size_t leftOut = 0;
+    for (std::size_t k = 1; k <= std::min(bodies, referenceIndex_.size()); ++k) {
+        if (referenceIndex_[k - 1] == none) continue;
+        leftOut += !siBody(model_.bodies.body(k), model_.state.scale, model_.state.viewShift);
+    }
+    if (leftOut > 0) {
+        line += ", " + std::to_string(leftOut) +
+                (leftOut == 1 ? " body became non-finite and was left out" : " bodies became non-finite and were left out");
     }
     const std::optional<double> d = drift(), r = referenceDrift();
     line += "; energy drift " + (d ? digits(d, 6) : std::string("n/a")) + ", reference " +

@@ -20,16 +20,31 @@
 #include <vector>
 
 #include "model/model.h"
+#include "kernel/tick_plan.h"
 #include "lab/reference.h"
 
 namespace vantorel {
 
+// What comparing `ticks` ticks from `model` costs the reference, in pair steps: each
+// sub-step pulls every pair three times, and each tick first passes over every pair to
+// choose its sub-steps. Every tick is taken to need the sub-steps the first one does
+// (later ticks choose their own, more or fewer). Where even one pass per tick would be
+// more than `bound` pair steps, the sub-steps are not worked out (that pass alone
+// takes long at millions of bodies) and the figure is a lower bound.
+struct ComparisonWork {
+    double pairSteps = 0;
+    double pairs = 0;
+    std::uint64_t substeps = 0;  // of the first tick; 0 where not worked out
+};
+ComparisonWork comparisonWork(const Model& model, std::uint64_t ticks, double bound);
+
 class Comparison {
 public:
     // `model` as the simulation starts (loaded, view box set, zoomed), with a scale that
-    // is a positive finite number; the program's ticks advance it. `refinement`
+    // is a positive finite number; the program's ticks advance it, planned on `threads`
+    // threads (0: every core; the bits are the same for any number). `refinement`
     // multiplies the reference's sub-steps (for convergence checks).
-    explicit Comparison(Model& model, std::uint64_t refinement = 1);
+    explicit Comparison(Model& model, std::uint64_t refinement = 1, unsigned threads = 0);
 
     // One tick of each.
     void advanceTick();
@@ -51,19 +66,24 @@ public:
 
     // "N ticks of T s, B bodies: largest separation S m (body K at tick M); energy drift
     // D, reference R", the figures as the CSV prints them (n/a for a drift without
-    // meaning), and a note when the reference's sub-steps hit their cap.
+    // meaning), and a note when the reference's sub-steps hit their cap. Bodies that
+    // are no longer finite in the program have no separation: ", N bodies became
+    // non-finite and were left out" follows, and "no separation" stands for the figure
+    // when no separation was ever measured after tick 0.
     std::string summary() const;
 
 private:
     std::vector<std::optional<double>> separations() const;
 
     Model& model_;
+    TickPlan plan_;
     double tau_;
     std::vector<std::size_t> referenceIndex_;  // per body: index in the reference, or npos
     ReferenceIntegrator reference_;
     std::optional<double> initialEnergy_;
     std::uint64_t ticks_ = 0;
     Largest largest_;
+    bool measured_ = false;  // a separation was known at a tick after tick 0
 };
 
 }  // namespace vantorel

@@ -50,10 +50,12 @@ BlockSum pairBlock(const std::vector<SiBody>& b, std::size_t first, std::size_t 
 }
 
 // -G sum over i<j of m_i m_j / r_ij, or absent for coincident bodies.
-std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, WorkTeam* team) {
+std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, WorkTeam* team,
+                                     const std::atomic<bool>* stop) {
     const std::size_t blocks = (b.size() + pairBlockRows - 1) / pairBlockRows;
     std::vector<BlockSum> sums(blocks);
     auto block = [&](std::size_t k) {
+        if (stop && stop->load(std::memory_order_relaxed)) return;
         sums[k] = pairBlock(b, k * pairBlockRows, std::min(b.size(), (k + 1) * pairBlockRows));
     };
     if (team) {
@@ -135,7 +137,7 @@ SiSystem siSystem(const BodyTable& table, std::size_t count, float scale, const 
     return system;
 }
 
-ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team) {
+ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team, const std::atomic<bool>* stop) {
     const std::vector<SiBody>& b = system.bodies;
     ConservationSums sums;
     sums.counted = b.size();
@@ -153,7 +155,7 @@ ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* te
     sums.kinetic = finiteOrAbsent(kinetic);
     sums.px = finiteOrAbsent(px);
     sums.py = finiteOrAbsent(py);
-    sums.potential = potentialEnergy(b, G, team);
+    sums.potential = potentialEnergy(b, G, team, stop);
     if (sums.kinetic && sums.potential) sums.total = finiteOrAbsent(*sums.kinetic + *sums.potential);
 
     // About the centre of mass, with velocities relative to its motion: the same

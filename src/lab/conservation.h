@@ -24,6 +24,7 @@
 // when the total mass is not positive, the drift when E0 is 0. Bodies with a value
 // that is not finite are left out of every sum and counted.
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -84,8 +85,11 @@ struct ConservationSums {
 
 // The pair sum runs over fixed blocks of rows, summed each on its own and combined in
 // block order, so sharing the blocks out over `team` (the tick's, kernel/work_team.h;
-// null: the calling thread alone) never changes a bit of it.
-ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team = nullptr);
+// null: the calling thread alone) never changes a bit of it. Once `stop` is set, the
+// rest of the pair sum is given up and the figures mean nothing (for a sum nobody
+// waits for any more).
+ConservationSums conservationSums(const SiSystem& system, double G, WorkTeam* team = nullptr,
+                                  const std::atomic<bool>* stop = nullptr);
 
 // The model's bodies 1..bodyCount at its scale and G. With a scale that is not a
 // positive finite number every figure is absent and every body left out.

@@ -36,6 +36,9 @@ public:
     void advanceTick();
 
     const std::vector<SiBody>& bodies() const { return bodies_; }
+    // The sub-steps the next tick will take, worked out from the system as it stands
+    // (a pass over every pair).
+    std::uint64_t nextSubsteps() const { return substepsForTick() * refinement_; }
     // Sub-steps of the last tick, and the ticks so far whose count hit maxSubsteps.
     std::uint64_t lastSubsteps() const { return lastSubsteps_; }
     std::uint64_t cappedTicks() const { return cappedTicks_; }

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,6 +27,13 @@ int FileLayer::createTemporary(std::string& pathTemplate) {
 }
 
 int FileLayer::createUnnamedTemporary(const std::string& dir) {
+#if defined(__EMSCRIPTEN__)
+    // The browser's and node's file systems of emscripten cannot name such a file: its
+    // descriptors are emscripten's own, while node's /proc knows only node's.
+    (void)dir;
+    errno = EOPNOTSUPP;
+    return -1;
+#else
     // Naming it later goes through /proc (linking by descriptor alone needs a privilege).
     if (::access("/proc/self/fd", X_OK) != 0) {
         errno = EOPNOTSUPP;
@@ -35,6 +43,7 @@ int FileLayer::createUnnamedTemporary(const std::string& dir) {
     // A kernel without O_TMPFILE opens the folder itself and refuses: EISDIR.
     if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
     return fd;
+#endif
 }
 
 int FileLayer::openForWriting(const std::string& path) {
@@ -48,7 +57,17 @@ int FileLayer::openForLocking(const std::string& path) {
 ssize_t FileLayer::write(int fd, const char* data, std::size_t n) { return ::write(fd, data, n); }
 int FileLayer::sync(int fd) { return ::fsync(fd); }
 int FileLayer::close(int fd) { return ::close(fd); }
+#if defined(__EMSCRIPTEN__)
+// Emscripten makes a "duplicate" by opening the file's path anew with the flags it was
+// opened with (node's files: O_CREAT | O_EXCL for a temporary, so it fails), and holds no
+// locks between programs anyway.
+int FileLayer::duplicate(int) {
+    errno = EOPNOTSUPP;
+    return -1;
+}
+#else
 int FileLayer::duplicate(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+#endif
 int FileLayer::rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 int FileLayer::unlink(const std::string& path) { return ::unlink(path.c_str()); }
 
@@ -118,6 +137,37 @@ int FileLayer::createOutput(const std::string& path) {
 
 std::optional<std::string> FileLayer::placeProblem(const std::string&) { return std::nullopt; }
 
+int FileLayer::createNew(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+}
+
+int FileLayer::link(const std::string& from, const std::string& to) { return ::link(from.c_str(), to.c_str()); }
+
+#if defined(__EMSCRIPTEN__)
+// The browser's file systems keep no extended attributes.
+int FileLayer::markTemporary(int) {
+    errno = ENOTSUP;
+    return -1;
+}
+int FileLayer::markedTemporary(int) { return 0; }
+int FileLayer::unmarkTemporary(int) { return 0; }
+#else
+namespace {
+
+constexpr const char* temporaryMark = "user.vantorel.temporary";
+
+}  // namespace
+
+int FileLayer::markTemporary(int fd) { return ::fsetxattr(fd, temporaryMark, "", 0, 0); }
+
+int FileLayer::markedTemporary(int fd) {
+    if (::fgetxattr(fd, temporaryMark, nullptr, 0) >= 0) return 1;
+    return errno == ENODATA || errno == ENOTSUP ? 0 : -1;
+}
+
+int FileLayer::unmarkTemporary(int fd) { return ::fremovexattr(fd, temporaryMark); }
+#endif
+
 Result<int> openForReading(FileLayer& layer, const std::string& path) {
     if (path.empty()) return failure("No file name given");
     auto refusal = [](const struct stat& info) -> std::string {
@@ -142,12 +192,40 @@ Result<int> openForReading(FileLayer& layer, const std::string& path) {
     return fd;
 }
 
+namespace {
+
+// Symbolic links the kernel follows in one path before it gives up (ELOOP).
+constexpr int linkHops = 40;
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string trailingLinksFollowed(FileLayer& layer, const std::string& path) {
+    std::string file = path;
+    for (int hop = 0; hop < linkHops; ++hop) {
+        struct stat info {};
+        std::string target;
+        if (layer.linkStatus(file, info) != 0 || !S_ISLNK(info.st_mode) || layer.readLink(file, target) != 0) break;
+        const std::string folder = folderOf(file);
+        file = target.starts_with('/') ? target : (folder == "/" ? folder : folder + "/") + target;
+    }
+    return file;
+}
+
 bool overwritesInput(const std::string& input, const std::string& output) {
     struct stat in {}, out {};
     const bool inputFound = input == "-" ? ::fstat(STDIN_FILENO, &in) == 0 : ::stat(input.c_str(), &in) == 0;
     if (inputFound && ::stat(output.c_str(), &out) == 0) return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
     if (input == "-") return false;
-    const auto whole = [](const std::string& path) {
+    const auto whole = [](const std::string& typed) {
+        FileLayer layer;
+        const std::string path = trailingLinksFollowed(layer, typed);
         std::error_code error;
         const std::filesystem::path absolute = std::filesystem::absolute(path, error);
         if (error) return std::filesystem::path(path).lexically_normal();
@@ -155,6 +233,11 @@ bool overwritesInput(const std::string& input, const std::string& output) {
         return error ? absolute.lexically_normal() : resolved;
     };
     return whole(input) == whole(output);
+}
+
+std::string lastPathPart(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace vantorel

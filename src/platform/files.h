@@ -37,7 +37,8 @@ public:
     virtual ssize_t write(int fd, const char* data, std::size_t n);
     virtual int sync(int fd);
     virtual int close(int fd);
-    // A second descriptor for the same open file (and so the same lock).
+    // A second descriptor for the same open file (and so the same lock); EOPNOTSUPP
+    // where there is none to be had (emscripten).
     virtual int duplicate(int fd);
     virtual int rename(const std::string& from, const std::string& to);
     virtual int unlink(const std::string& path);
@@ -68,6 +69,19 @@ public:
     // Why this layer keeps no file at `path`, in plain words, or nothing: a backend
     // that keeps files in one folder only (a web page's) refuses a save elsewhere.
     virtual std::optional<std::string> placeProblem(const std::string& path);
+    // Creates the file `path` for writing; fails with EEXIST where the name is taken
+    // by anything, a dangling symbolic link included (O_EXCL).
+    virtual int createNew(const std::string& path);
+    // link(2): the file `from` names gets the name `to` as well; fails with EEXIST
+    // where `to` is taken, never replacing it.
+    virtual int link(const std::string& from, const std::string& to);
+    // The mark of a save's temporary on the open file `fd` (an extended attribute,
+    // user.vantorel.temporary), so that a later save can tell one a killed save left
+    // from a user's own file of such a name. ENOTSUP where the file system keeps none.
+    virtual int markTemporary(int fd);
+    // 1 when the open file bears the mark, 0 when it does not, -1 when it cannot tell.
+    virtual int markedTemporary(int fd);
+    virtual int unmarkTemporary(int fd);
 };
 
 // Where the bytes of a file go while it is written. put() returns false, with errno
@@ -91,10 +105,21 @@ public:
 // write-protected file (no write permission bit, or not writable by this user). No
 // temporary file is left behind on failure, nor by a save that is killed where the
 // file system has unnamed temporary files; elsewhere a named temporary is locked
-// while it is written, and a later save into the same folder removes those whose
-// lock it can take.
+// while it is written and bears the mark of a temporary (markTemporary), and a later
+// save into the same folder removes those that bear it and whose lock it can take.
 Result<> replaceFile(FileLayer& layer, const std::string& path, const std::function<bool(ByteSink&)>& writeBytes);
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes);
+
+// Writes `bytes` as a new file in the folder `dir`, named by the first of the names
+// `nextName` gives (it is asked again while a name is taken) that names nothing yet, and
+// never over anything: the bytes go to a temporary in the folder and are flushed to
+// disk, and only then is the file given its name, by a link that fails where the name
+// is taken, so no file ever stands half-written under its name. Where the file system
+// has no hard links (the browser's), the file is created under its name with O_EXCL
+// instead. Returns the path made; a failure says "cannot create PATH: ..." or "cannot
+// write PATH: ..." with the first name asked for.
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
+                                 const std::function<std::string()>& nextName, std::string_view bytes);
 
 // Opens `path` for reading: the descriptor, or why not. Reasons are the system's
 // words, e.g. "Permission denied". Only a regular file is opened: a directory is
@@ -103,8 +128,17 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view
 Result<int> openForReading(FileLayer& layer, const std::string& path);
 
 // Whether writing to `output` would overwrite the input `input`: both name one file
-// (the same device and inode), or, where either does not exist yet, the same path.
-// An input "-" is standard input.
+// (the same device and inode), or, where either does not exist yet, the same path
+// once the symbolic links at its end are followed as opening it with O_CREAT would
+// (a dangling link names the file it would create). An input "-" is standard input.
 bool overwritesInput(const std::string& input, const std::string& output);
+
+// `path` with the symbolic links at its end followed by hand, each relative to the
+// folder of the link, as many as the kernel follows: where open(path, O_CREAT) would
+// create its file when the last link dangles. Opens nothing.
+std::string trailingLinksFollowed(FileLayer& layer, const std::string& path);
+
+// What follows the last '/' of `path`: the file's own name, as notices show it.
+std::string lastPathPart(const std::string& path);
 
 }  // namespace vantorel

@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -9,17 +11,24 @@ OutputFile::OutputFile(FileLayer& layer) : buffer_(layer), stream_(&buffer_) {}
 
 OutputFile::~OutputFile() { close(); }
 
-bool OutputFile::open(const std::string& path) {
+bool OutputFile::open(const std::string& path) { return start(path, false); }
+
+bool OutputFile::create(const std::string& path) { return start(path, true); }
+
+bool OutputFile::start(const std::string& path, bool fresh) {
     close();
     buffer_.reason.clear();
+    buffer_.error = 0;
     stream_.clear();
     if (path.empty()) {
         buffer_.reason = "No file name given";
+        buffer_.error = ENOENT;
         return false;
     }
-    buffer_.fd = buffer_.layer.createOutput(path);
+    buffer_.written = 0;
+    buffer_.fd = fresh ? buffer_.layer.createNew(path) : buffer_.layer.createOutput(path);
     if (buffer_.fd < 0) {
-        buffer_.reason = std::strerror(errno);
+        buffer_.fail(errno);
         return false;
     }
     buffer_.start();
@@ -29,10 +38,15 @@ bool OutputFile::open(const std::string& path) {
 bool OutputFile::close() {
     if (buffer_.fd < 0) return buffer_.reason.empty();
     buffer_.drain();
-    if (buffer_.layer.close(buffer_.fd) != 0 && buffer_.reason.empty()) buffer_.reason = std::strerror(errno);
+    if (buffer_.layer.close(buffer_.fd) != 0 && buffer_.reason.empty()) buffer_.fail(errno);
     buffer_.fd = -1;
     buffer_.stop();
     return buffer_.reason.empty();
+}
+
+bool OutputFile::removed() const {
+    struct stat info {};
+    return buffer_.fd >= 0 && buffer_.layer.fileStatus(buffer_.fd, info) == 0 && info.st_nlink == 0;
 }
 
 // Writes the buffered bytes. After a failure nothing more is written, and the bytes
@@ -44,11 +58,12 @@ bool OutputFile::Buffer::drain() {
         const ssize_t n = layer.write(fd, at, static_cast<std::size_t>(end - at));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            reason = std::strerror(errno);
+            fail(errno);
         } else if (n == 0) {
-            reason = std::strerror(ENOSPC);
+            fail(ENOSPC);
         } else {
             at += n;
+            written += static_cast<std::uint64_t>(n);
         }
     }
     start();

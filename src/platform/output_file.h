@@ -4,6 +4,9 @@
 // to the user rather than lost in a stream's error bit.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -21,6 +24,8 @@ public:
 
     // Creates the file or empties an existing one. False, with reason(), on failure.
     bool open(const std::string& path);
+    // Creates a new file, never one whose name is taken (error() is then EEXIST).
+    bool create(const std::string& path);
     bool isOpen() const { return buffer_.fd >= 0; }
     std::ostream& stream() { return stream_; }
 
@@ -28,19 +33,35 @@ public:
     // or any earlier write failed.
     bool close();
     const std::string& reason() const { return buffer_.reason; }
+    // The bytes handed to the stream since the file was opened, written or not yet.
+    std::uint64_t size() const { return buffer_.written + static_cast<std::uint64_t>(buffer_.buffered()); }
+    // Whether the open file has lost its last name: it, or its folder, was deleted
+    // while it was written (what is written from then on is lost).
+    bool removed() const;
+    // The errno of the first failure, 0 while there is none.
+    int error() const { return buffer_.error; }
 
 private:
+    bool start(const std::string& path, bool fresh);
+
     struct Buffer final : std::streambuf {
         explicit Buffer(FileLayer& files) : layer(files) {}
         int_type overflow(int_type c) override;
         int sync() override;
         bool drain();
         void start() { setp(bytes.data(), bytes.data() + bytes.size()); }
+        std::ptrdiff_t buffered() const { return pptr() - pbase(); }
         void stop() { setp(nullptr, nullptr); }
 
         FileLayer& layer;
         int fd = -1;
+        std::uint64_t written = 0;  // bytes written to the file
+        void fail(int e) {
+            error = e;
+            reason = std::strerror(e);
+        }
         std::string reason;  // of the first failure
+        int error = 0;
         std::array<char, 65536> bytes{};
     };
 

@@ -96,8 +96,10 @@ public:
     // window is closed. Keys meanwhile are dropped. Without a window there is nothing
     // to wait for.
     virtual void showBeforeExit(std::chrono::milliseconds hold) { (void)hold; }
-    // Lets time pass until `deadline` (the tick cap); a window backend keeps handling
-    // events and presenting meanwhile.
+    // Lets time pass until `deadline` (the tick cap), or less: a backend that sees a key
+    // arrive or a control performed meanwhile returns at once, so that no control and
+    // no key waits for a cap's tick. A window backend keeps handling events and
+    // presenting meanwhile.
     virtual void idleUntil(std::chrono::steady_clock::time_point deadline) { std::this_thread::sleep_until(deadline); }
     // Called again and again, between ticks, while the simulation is paused: a backend
     // handles its events and lets a little time pass.

@@ -2,9 +2,7 @@
 
 #include <png.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace vantorel {
 
@@ -23,7 +21,14 @@ struct PngErrors {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
+// libpng hands the encoded bytes here.
+void appendBytes(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+
+void noFlush(png_structp) {}
+
+bool writeImage(std::string& bytes, const Framebuffer& fb, PngErrors& errors) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
     if (!png) {
         errors.message = "out of memory";
@@ -45,7 +50,7 @@ bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, appendBytes, noFlush);
     png_set_IHDR(png, info, screenWidth, screenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_PLTE(png, info, palette, 16);
@@ -59,20 +64,11 @@ bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
 
 }  // namespace
 
-Result<> writePng(const Framebuffer& fb, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
+Result<std::string> encodePng(const Framebuffer& fb) {
+    std::string bytes;
     PngErrors errors;
-    bool ok = writeImage(file, fb, errors);
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        errors.message = std::strerror(errno);
-    }
-    if (!ok) {
-        std::remove(path.c_str());
-        return failure("cannot write " + path + ": " + errors.message);
-    }
-    return Done{};
+    if (!writeImage(bytes, fb, errors)) return failure(errors.message);
+    return bytes;
 }
 
 }  // namespace vantorel

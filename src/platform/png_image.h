@@ -8,9 +8,15 @@
 
 namespace vantorel {
 
-// Writes the screen as a 640 x 480 PNG with an 8-bit palette holding the 16 PC
-// colours, so every pixel keeps its palette index. Fails, with a message naming the
-// path, when the file cannot be created or written; a partly written file is removed.
-Result<> writePng(const Framebuffer& fb, const std::string& path);
+class FileLayer;
+
+// The screen as a 640 x 480 PNG with an 8-bit palette holding the 16 PC colours, so
+// every pixel keeps its palette index; fails with the encoder's reason.
+Result<std::string> encodePng(const Framebuffer& fb);
+
+// Writes that PNG to `path` through the file layer as a save replaces a file
+// (replaceFile: complete or not at all). Fails, with a message naming the path, when
+// the file cannot be created or written.
+Result<> writePng(FileLayer& layer, const Framebuffer& fb, const std::string& path);
 
 }  // namespace vantorel

@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "platform/png_image.h"
@@ -129,21 +126,6 @@ std::string encode(const Framebuffer& fb) {
 
 }  // namespace
 
-Result<> writePng(const Framebuffer& fb, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
-    const std::string png = encode(fb);
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    int error = ok ? 0 : errno;
-    if (std::fclose(file) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        std::remove(path.c_str());
-        return failure("cannot write " + path + ": " + std::strerror(error));
-    }
-    return Done{};
-}
+Result<std::string> encodePng(const Framebuffer& fb) { return encode(fb); }
 
 }  // namespace vantorel

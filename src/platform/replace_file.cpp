@@ -23,8 +23,10 @@ namespace {
 // Bytes handed to the file layer at a time.
 constexpr std::size_t blockSize = 64 * 1024;
 
-// Every temporary a save makes is named this prefix and six letters or digits, so a
-// later save can tell a stale one from anything else in the folder.
+// Every temporary a save makes is named this prefix and six letters or digits, and
+// bears the file layer's mark of a temporary (an extended attribute, taken off again
+// once the file has its name), so a later save can tell a stale one from anything
+// else in the folder, a user's own file of such a name included.
 constexpr std::string_view temporaryPrefix = ".vantorel-save-";
 constexpr std::size_t temporarySuffixLength = 6;
 constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -32,10 +34,6 @@ constexpr std::string_view temporaryLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefg
 // Attempts at a fresh name before giving up; another save would have to take each
 // name first.
 constexpr int nameAttempts = 64;
-
-// Symbolic links followed when naming the folder of a file that could not be made,
-// as many as the kernel follows.
-constexpr int linkHops = 40;
 
 const char* const notRegular = "Not a regular file";
 
@@ -111,14 +109,7 @@ void forgetCreated(FileLayer& layer, Target& target) {
 // folder refuses: the links at the end of the path are followed by hand, which only
 // names the folder and opens nothing.
 std::string folderForNewFile(FileLayer& layer, const std::string& path) {
-    std::string file = path;
-    for (int hop = 0; hop < linkHops; ++hop) {
-        struct stat info {};
-        std::string target;
-        if (layer.linkStatus(file, info) != 0 || !S_ISLNK(info.st_mode) || layer.readLink(file, target) != 0) break;
-        file = target.starts_with('/') ? target : inDirectory(directoryOf(file), target);
-    }
-    std::string dir = directoryOf(file);
+    std::string dir = directoryOf(trailingLinksFollowed(layer, path));
     std::string resolved;
     if (layer.resolvePath(dir, resolved) == 0) dir = resolved;
     return dir;
@@ -203,8 +194,9 @@ std::optional<Failure> openTarget(FileLayer& layer, const std::string& path, Tar
 }
 
 // Removes the temporaries in `dir` that no running save holds: a save keeps its named
-// temporary locked until it is renamed, so one whose lock can be taken was left by a
-// save that died. Whatever fails here leaves the entry alone; the save goes on.
+// temporary locked until it is renamed, so a marked one whose lock can be taken was
+// left by a save that died. Whatever fails here leaves the entry alone; the save goes
+// on. (Where the file system keeps no marks, nothing is removed.)
 void removeStaleTemporaries(FileLayer& layer, const std::string& dir) {
     std::vector<std::string> names;
     if (layer.listDirectory(dir, names) != 0) return;
@@ -216,7 +208,8 @@ void removeStaleTemporaries(FileLayer& layer, const std::string& dir) {
         const int fd = layer.openForLocking(path);
         if (fd < 0) continue;
         struct stat opened {};
-        if (layer.fileStatus(fd, opened) == 0 && sameFile(opened, named) && layer.lock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (layer.fileStatus(fd, opened) == 0 && sameFile(opened, named) && layer.markedTemporary(fd) == 1 &&
+            layer.lock(fd, LOCK_EX | LOCK_NB) == 0) {
             struct stat still {};
             if (layer.linkStatus(path, still) == 0 && sameFile(still, opened)) layer.unlink(path);
         }
@@ -257,6 +250,7 @@ std::optional<Failure> createNamedTemporary(FileLayer& layer, const std::string&
         if (layer.fileStatus(fd, opened) != 0) return giveUp(errno, true);
         const int there = layer.linkStatus(name, named);
         if (there == 0 && sameFile(opened, named)) {
+            layer.markTemporary(fd);  // where the file system can keep the mark
             temporary.fd = fd;
             temporary.name = std::move(name);
             return std::nullopt;
@@ -285,7 +279,25 @@ std::optional<Failure> createTemporaryIn(FileLayer& layer, const std::string& di
         temporary.fd = -1;
         return systemFailure(error);
     }
+    layer.markTemporary(fd);  // where the file system can keep the mark
     return std::nullopt;
+}
+
+// Gives the temporary's lock a descriptor of its own and closes the one written
+// through, so that a close that fails (a write a network file system reports late) is
+// seen before the rename. Where the layer has no second descriptor to give
+// (EOPNOTSUPP), the one written through holds the lock instead.
+int keepLockAndClose(FileLayer& layer, Temporary& temporary) {
+    temporary.lockFd = layer.duplicate(temporary.fd);
+    if (temporary.lockFd < 0) {
+        if (errno != EOPNOTSUPP) return -1;
+        temporary.lockFd = temporary.fd;
+        temporary.fd = -1;
+        return 0;
+    }
+    const int closed = layer.close(temporary.fd);
+    temporary.fd = -1;
+    return closed;
 }
 
 // Names an unnamed temporary in `dir` under a fresh temporary name.
@@ -386,19 +398,98 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, const std::funct
     if (layer.changeMode(temporary.fd, mode) != 0) return abandon(errno);
     if (layer.sync(temporary.fd) != 0) return abandon(errno);
 
-    temporary.lockFd = layer.duplicate(temporary.fd);
-    if (temporary.lockFd < 0) return abandon(errno);
-    const int closed = layer.close(temporary.fd);
-    temporary.fd = -1;
-    if (closed != 0) return abandon(errno);
+    if (keepLockAndClose(layer, temporary) != 0) return abandon(errno);
     if (temporary.name.empty() && nameTemporary(layer, target.folder, temporary) != 0) return abandon(errno);
     if (layer.rename(temporary.name, target.path) != 0) return abandon(errno);
+    // Left on the file where this fails or the save is killed first: it only ever
+    // counts under a temporary's name.
+    layer.unmarkTemporary(temporary.lockFd);
     layer.close(temporary.lockFd);
     return Done{};
 }
 
 Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view bytes) {
     return replaceFile(layer, path, [bytes](ByteSink& sink) { return sink.put(bytes); });
+}
+
+namespace {
+
+// The mode open(path, O_CREAT, 0666) gives a new file.
+mode_t newFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// Where a file system has no hard links: the file is made under its name with O_EXCL,
+// which never takes a name another file has, and written there.
+Result<std::string> writeNewFileInPlace(FileLayer& layer, const std::function<std::string()>& nextName,
+                                        std::string name, std::string_view bytes) {
+    for (int attempt = 0;; ++attempt) {
+        const int fd = layer.createNew(name);
+        if (fd >= 0) {
+            BlockSink sink(layer, fd);
+            const bool written = sink.put(bytes) && sink.flush();
+            const int error = written ? 0 : sink.error();
+            if (layer.close(fd) != 0 && written) {
+                const int closeError = errno;
+                layer.unlink(name);
+                return failure("cannot write " + name + ": " + std::strerror(closeError));
+            }
+            if (!written) {
+                layer.unlink(name);
+                return failure("cannot write " + name + ": " + std::strerror(error));
+            }
+            return name;
+        }
+        if (errno != EEXIST || attempt + 1 == nameAttempts) {
+            return failure("cannot create " + name + ": " + std::strerror(errno));
+        }
+        name = nextName();
+    }
+}
+
+}  // namespace
+
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
+                                 const std::function<std::string()>& nextName, std::string_view bytes) {
+    const std::string first = nextName();
+    Temporary temporary;
+    if (const auto failed = createTemporaryIn(layer, dir, temporary)) {
+        return failure("cannot create " + first + ": " + failed->reason);
+    }
+    auto abandon = [&](const char* what, int error) {
+        if (temporary.fd >= 0) layer.close(temporary.fd);
+        if (!temporary.name.empty()) layer.unlink(temporary.name);
+        if (temporary.lockFd >= 0) layer.close(temporary.lockFd);
+        return failure(std::string(what) + first + ": " + std::strerror(error));
+    };
+
+    BlockSink sink(layer, temporary.fd);
+    if (!sink.put(bytes) || !sink.flush()) return abandon("cannot write ", sink.error() != 0 ? sink.error() : EIO);
+    if (layer.changeMode(temporary.fd, newFileMode()) != 0) return abandon("cannot write ", errno);
+    if (layer.sync(temporary.fd) != 0) return abandon("cannot write ", errno);
+    if (keepLockAndClose(layer, temporary) != 0) return abandon("cannot write ", errno);
+
+    // The name: a link fails where the name is taken, and the next one is tried.
+    std::string name = first;
+    for (int attempt = 0;; ++attempt) {
+        const int linked = temporary.name.empty() ? layer.linkDescriptor(temporary.lockFd, name)
+                                                  : layer.link(temporary.name, name);
+        if (linked == 0) break;
+        const int error = errno;
+        if (error == EMLINK || error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {
+            // No hard links here (EPERM: a file system such as FAT that refuses them).
+            abandon("", error);
+            return writeNewFileInPlace(layer, nextName, name, bytes);
+        }
+        if (error != EEXIST || attempt + 1 == nameAttempts) return abandon("cannot create ", error);
+        name = nextName();
+    }
+    if (!temporary.name.empty()) layer.unlink(temporary.name);
+    layer.unmarkTemporary(temporary.lockFd);
+    layer.close(temporary.lockFd);
+    return name;
 }
 
 }  // namespace vantorel

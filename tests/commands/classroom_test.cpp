@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -147,6 +149,66 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
         << readFile(at("status.txt"));
 }
 
+// A recording is made as a new file: a name another program took just before it is
+// opened is passed over, never emptied.
+TEST_F(Classroom, ARecordingNeverEmptiesAFileAnotherProgramTookMeanwhile) {
+    class TakenAtTheLastMoment final : public FileLayer {
+    public:
+        int createOutput(const std::string& path) override {
+            take(path);
+            return FileLayer::createOutput(path);
+        }
+        int createNew(const std::string& path) override {
+            take(path);
+            return FileLayer::createNew(path);
+        }
+        std::string taken;
+
+    private:
+        void take(const std::string& path) {
+            if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
+            taken = path;
+            writeFile(path, "another program's");
+        }
+    } files;
+    runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
+    ASSERT_FALSE(files.taken.empty());
+    EXPECT_EQ(readFile(files.taken), "another program's");
+    const auto recorded = shots(".csv");
+    ASSERT_EQ(recorded.size(), 2u);
+    const auto& mine = recorded[0] == files.taken ? recorded[1] : recorded[0];
+    EXPECT_TRUE(readFile(mine).starts_with("tick,scale,body,")) << mine;
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + mine.filename().string()), std::string::npos)
+        << readFile(at("status.txt"));
+}
+
+// A recording whose folder is deleted while it runs says that its file went, instead
+// of "Saved" for a file that is no more.
+TEST_F(Classroom, ARecordingWhoseFolderWasDeletedSaysSo) {
+    const std::filesystem::path shots = dir / "shots";
+    std::filesystem::create_directory(shots);
+    options.shotsDirectory = shots.string();
+    // Deletes the shots folder as the recording's first bytes are written.
+    class DeletingTheFolder final : public FileLayer {
+    public:
+        explicit DeletingTheFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+        int createNew(const std::string& path) override { return recording_ = FileLayer::createNew(path); }
+        ssize_t write(int fd, const char* data, std::size_t n) override {
+            if (fd == recording_ && std::filesystem::exists(folder_)) std::filesystem::remove_all(folder_);
+            return FileLayer::write(fd, data, n);
+        }
+
+    private:
+        std::filesystem::path folder_;
+        int recording_ = -1;
+    } files(shots);
+    runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
+    ASSERT_FALSE(std::filesystem::exists(shots));
+    const std::string status = readFile(at("status.txt"));
+    EXPECT_NE(status.find("Recording ended, its file was removed: vantorel-"), std::string::npos) << status;
+    EXPECT_EQ(status.find("Saved"), std::string::npos) << status;
+}
+
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     const std::string script = "key f2\nkey f3\nstatus " + at("menu.txt") + "\n" + enter() +
                                "wait 2\nkey f2\nscreenshot " + at("same.png") + "\n";
@@ -157,6 +219,54 @@ TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     const int matching = (readFile(pngs[0]) == same) + (readFile(pngs[1]) == same);
     EXPECT_EQ(matching, 1) << "F2 did not save the screen as it stood";
     EXPECT_NE(readFile(at("menu.txt")).find("Pause: no simulation is running"), std::string::npos);
+}
+
+// Recordings, screenshots and the script's outputs are written through the platform's
+// file layer like every other file, so a disk that refuses them is told, not ignored.
+TEST_F(Classroom, RecordingsScreenshotsAndScriptOutputsGoThroughTheFileLayer) {
+    // Takes writes only into files opened by name whose name does not start with
+    // `refused`; every other write (a temporary's too) finds the disk full.
+    class Refusing final : public FileLayer {
+    public:
+        explicit Refusing(std::string refused) : refused_(std::move(refused)) {}
+        int createOutput(const std::string& path) override { return allow(path, FileLayer::createOutput(path)); }
+        int createNew(const std::string& path) override { return allow(path, FileLayer::createNew(path)); }
+        ssize_t write(int fd, const char* data, std::size_t n) override {
+            if (!allowed_.contains(fd)) {
+                errno = ENOSPC;
+                return -1;
+            }
+            return FileLayer::write(fd, data, n);
+        }
+        int close(int fd) override {
+            allowed_.erase(fd);
+            return FileLayer::close(fd);
+        }
+
+    private:
+        int allow(const std::string& path, int fd) {
+            if (fd >= 0 && !std::filesystem::path(path).filename().string().starts_with(refused_)) allowed_.insert(fd);
+            return fd;
+        }
+        std::string refused_;
+        std::set<int> allowed_;
+    };
+    {
+        Refusing files("vantorel-");
+        runSession(enter() + "wait 2\nkey f8\nwait 2\nstatus " + at("recording.txt") + "\nkey f2\nstatus " +
+                       at("shot.txt") + "\n",
+                   options, &files);
+        const std::string recording = readFile(at("recording.txt"));
+        EXPECT_NE(recording.find("Recording failed, the file could not be written"), std::string::npos) << recording;
+        const std::string shot = readFile(at("shot.txt"));
+        EXPECT_NE(shot.find("Screenshot failed: cannot write"), std::string::npos) << shot;
+        EXPECT_TRUE(shots(".png").empty()) << "a screenshot that could not be written was left";
+    }
+    for (const char* event : {"state", "screen", "dump", "status", "screenshot"}) {
+        Refusing files("refused");
+        const auto session = runSession(enter() + "wait 1\n" + event + " " + at("refused.out") + "\n", options, &files);
+        EXPECT_EQ(session.status, 1) << event;
+    }
 }
 
 TEST_F(Classroom, TheCapFollowsTheLadderAndHoldsTheTicksBack) {
@@ -254,9 +364,10 @@ TEST_F(Classroom, AnOrbitKeepsKeplersPeriodAndItsEnergyThroughAZoom) {
             const BodyTable& b = model.bodies;
             return std::atan2(static_cast<double>(b.y[1]) - b.y[0], static_cast<double>(b.x[1]) - b.x[0]);
         };
+        TickPlan plan;
         double swept = 0, last = angle(), time = 0;
         for (int t = 1; t < 100000; ++t) {
-            runTick(model, hooks);
+            runTick(model, hooks, plan);
             time += *tickSeconds(model.state.scale);
             double now = angle(), step = now - last;
             if (step < -std::numbers::pi) step += 2 * std::numbers::pi;

@@ -5,11 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
+#include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "support/hooked_files.h"
 #include "support/test_support.h"
 
 namespace vantorel {
@@ -163,6 +172,115 @@ TEST_F(ControlsTest, ScreenshotsGetNamesThatNeverCollide) {
     const std::string next = controls.freshPath("csv");
     testing::writeFile(next, "taken");
     EXPECT_NE(controls.freshPath("csv"), next);
+}
+
+// The real file layer, with another program that takes the name of the screenshot at
+// the last moment: just before any call that could give a file that name.
+class TakenAtTheLastMoment final : public FileLayer {
+public:
+    int createOutput(const std::string& path) override {
+        take(path);
+        return FileLayer::createOutput(path);
+    }
+    int createNew(const std::string& path) override {
+        take(path);
+        return FileLayer::createNew(path);
+    }
+    int openForWriting(const std::string& path) override {
+        take(path);
+        return FileLayer::openForWriting(path);
+    }
+    int link(const std::string& from, const std::string& to) override {
+        take(to);
+        return FileLayer::link(from, to);
+    }
+    int linkDescriptor(int fd, const std::string& to) override {
+        take(to);
+        return FileLayer::linkDescriptor(fd, to);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        take(to);
+        return FileLayer::rename(from, to);
+    }
+    std::string taken;  // the path the other program took
+
+private:
+    void take(const std::string& path) {
+        if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
+        taken = path;
+        testing::writeFile(path, "another program's");
+    }
+};
+
+TEST_F(ControlsTest, AScreenshotNeverReplacesAFileAnotherProgramTookMeanwhile) {
+    TakenAtTheLastMoment files;
+    Controls controls(screen, settings(), &files);
+    controls.perform(Action::screenshot);
+    ASSERT_FALSE(files.taken.empty());
+    EXPECT_EQ(testing::readFile(files.taken), "another program's");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), 2u);
+    const std::string shot = names[0] == std::filesystem::path(files.taken).filename() ? names[1] : names[0];
+    EXPECT_TRUE(testing::readFile(dir / shot).starts_with("\x89PNG")) << shot;
+    EXPECT_NE(notice(controls).find("Screenshot " + shot), std::string::npos) << notice(controls);
+}
+
+// A program killed while it writes a screenshot leaves no half-written file under a
+// screenshot's name: the name comes only once every byte is on disk.
+TEST_F(ControlsTest, AKilledScreenshotLeavesNoHalfFileUnderItsName) {
+    class KilledMidWrite final : public FileLayer {
+    public:
+        ssize_t write(int fd, const char* data, std::size_t n) override {
+            FileLayer::write(fd, data, std::min<std::size_t>(n, 100));
+            ::_exit(9);
+        }
+    };
+    for (int i = 0; i < 3; ++i) screen.setPixel(10 * i, 20, 14);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KilledMidWrite files;
+        Controls controls(screen, settings(), &files);
+        controls.perform(Action::screenshot);
+        ::_exit(0);  // not reached: the write ends the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with("vantorel-")) << entry.path();
+    }
+}
+
+// Each call a screenshot makes failing once in turn, on file systems with and without
+// unnamed temporary files: the screenshot fails and says so, and leaves nothing.
+TEST_F(ControlsTest, AScreenshotThatFailsAnywhereLeavesNothing) {
+    const char* const kinds[] = {"createUnnamedTemporary", "createTemporary", "lock", "fileStatus", "linkStatus",
+                                 "write", "changeMode", "sync", "duplicate", "close", "linkDescriptor", "link"};
+    for (const bool unnamed : {true, false}) {
+        for (const char* kind : kinds) {
+            SCOPED_TRACE(std::string(kind) + (unnamed ? "" : ", no unnamed temporaries"));
+            testing::HookedFiles files;
+            files.unnamedTemporaries = unnamed;
+            bool failed = false;
+            files.before = [&](std::string_view call) {
+                if (failed || call != kind) return 0;
+                failed = true;
+                return EIO;
+            };
+            TempDir shots;
+            ControlSettings s = settings();
+            s.shotsDirectory = shots.path().string();
+            Controls controls(screen, s, &files);
+            controls.perform(Action::screenshot);
+            if (!failed) continue;  // a call this kind of file system does not make
+            EXPECT_NE(notice(controls).find("Screenshot failed: "), std::string::npos) << notice(controls);
+            EXPECT_TRUE(std::filesystem::is_empty(shots.path()));
+        }
+    }
 }
 
 TEST_F(ControlsTest, AScreenshotIntoAMissingDirectorySaysWhy) {

@@ -18,9 +18,13 @@ TEST(CommandLine, TickCounts) {
         {"0", true},
         {"3", true},
         {"+3", true},
-        {"0x10", true},  // forms the option parser reads stay as they were
+        {"010", true},  // ten: decimal, the leading zero too
+        {"08", true},
         {"18446744073709551615", true},
-        {"0xFFFFFFFFFFFFFFFF", true},
+        {"000018446744073709551615", true},
+        {"0x10", false},  // no hexadecimal, no octal
+        {"0xFFFFFFFFFFFFFFFF", false},
+        {"0b1", false},
         {"-1", false},  // strtoull would take it as 2^64 - 1
         {"-0", false},
         {" -5", false},
@@ -41,6 +45,34 @@ TEST(CommandLine, TickCounts) {
     }
 }
 
+// What the option parser is handed once a count is taken: plain decimal, so that it
+// has no prefix to read in another base.
+TEST(CommandLine, CountsAreHandedOnInDecimal) {
+    const struct {
+        const char* text;
+        const char* form;
+    } cases[] = {{"010", "10"}, {"08", "8"}, {"0", "0"}, {"000", "0"}, {"+07", "7"},
+                 {" 12", "12"}, {"18446744073709551615", "18446744073709551615"}};
+    for (const auto& c : cases) EXPECT_EQ(decimalForm(c.text), c.form) << c.text;
+}
+
+TEST(CommandLine, Seeds) {
+    for (const char* taken : {"0", "7", "007", "18446744073709551615"}) EXPECT_EQ(seedProblem(taken), "") << taken;
+    // Nothing wraps or saturates into a seed: no sign, nothing past 2^64 - 1, no empty value.
+    for (const char* refused : {"-1", "", "18446744073709551616", "99999999999999999999", "0x10", "1.5", "seven"}) {
+        EXPECT_EQ(seedProblem(refused),
+                  std::string(refused) + " is not a seed: give a whole number from 0 to 18446744073709551615")
+            << refused;
+    }
+}
+
+TEST(CommandLine, WindowScales) {
+    for (const char* taken : {"1", "8", "08"}) EXPECT_EQ(windowScaleProblem(taken), "") << taken;
+    for (const char* refused : {"0", "9", "010", "0x2", "-1", "two"}) {
+        EXPECT_EQ(windowScaleProblem(refused), std::string("Value ") + refused + " not in range 1 to 8") << refused;
+    }
+}
+
 TEST(CommandLine, TraceIntervals) {
     EXPECT_EQ(traceIntervalProblem("1"), "");
     EXPECT_EQ(traceIntervalProblem("18446744073709551615"), "");
@@ -53,8 +85,8 @@ TEST(CommandLine, TraceIntervals) {
 
 TEST(CommandLine, RecordIntervals) {
     EXPECT_EQ(recordIntervalProblem("1"), "");
-    EXPECT_EQ(recordIntervalProblem("0x10"), "");
-    for (const char* refused : {"0", "-1", "18446744073709551616", "x"}) {
+    EXPECT_EQ(recordIntervalProblem("010"), "");
+    for (const char* refused : {"0", "-1", "18446744073709551616", "x", "0x10"}) {
         EXPECT_EQ(recordIntervalProblem(refused), std::string(refused) +
                                                       " is not a number of ticks between recorded states: give a "
                                                       "whole number from 1 to 18446744073709551615");
@@ -62,8 +94,8 @@ TEST(CommandLine, RecordIntervals) {
 }
 
 TEST(CommandLine, ThreadCounts) {
-    for (const char* taken : {"1", "2", "15", "1024", "0x10"}) EXPECT_EQ(threadCountProblem(taken), "") << taken;
-    for (const char* refused : {"0", "-1", "-0", "1025", "18446744073709551616", "2.5", "", "all"}) {
+    for (const char* taken : {"1", "2", "15", "1024", "08", "01024"}) EXPECT_EQ(threadCountProblem(taken), "") << taken;
+    for (const char* refused : {"0", "-1", "-0", "1025", "18446744073709551616", "2.5", "", "all", "0x10"}) {
         EXPECT_EQ(threadCountProblem(refused),
                   std::string(refused) + " is not a number of threads: give a whole number from 1 to 1024")
             << refused;

@@ -241,6 +241,75 @@ TEST(Compare, OneTickInTheSingular) {
     EXPECT_TRUE(ran.out.starts_with("1 tick of 1 s, 2 bodies: ")) << ran.out;
 }
 
+// The program's side of compare is planned on --threads like simulate's; every count
+// (and the program's own --threads before the subcommand) prints the same.
+TEST(LabCompare, SameFiguresOnEveryThreadCount) {
+    TempDir dir;
+    // 48 bodies on a ring, enough pairs for the tick to take several threads.
+    std::ostringstream bodies;
+    bodies << " 48 1 \r\n";
+    for (int k = 0; k < 48; ++k) {
+        const double angle = k * 2 * 3.14159265358979 / 48;
+        bodies << ' ' << 320 + 150 * std::cos(angle) << ' ' << 240 + 150 * std::sin(angle) << " 0.5 " << k * 7 % 360 + 1
+               << " 2 " << 1e9 * (1 + k % 5) << " \r\n";
+    }
+    writeFile(dir / "ring.sys", bodies.str());
+    const std::string system = quoted((dir / "ring.sys").string());
+    // The summary and the comparison CSV of one run; `before` goes ahead of the subcommand.
+    auto run = [&](const std::string& before, const std::string& after) {
+        const std::string out = (dir / "compare.csv").string();
+        const ProgramRun ran =
+            runProgram(before + " compare " + system + " --ticks 30 --every 3 --out " + quoted(out) + " " + after, dir);
+        EXPECT_EQ(ran.status, 0) << before << " " << after << "\n" << ran.err;
+        return ran.out + readFile(out);
+    };
+    const std::string one = run("", "--threads 1");
+    for (const char* threads : {"2", "3", "15"}) EXPECT_EQ(run("", std::string("--threads ") + threads), one) << threads;
+    EXPECT_EQ(run("--threads 2", ""), one);
+    EXPECT_EQ(run("", ""), one);
+    const ProgramRun refused = runProgram("compare " + system + " --ticks 3 --threads 0", dir);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--threads: 0 is not a number of threads"), std::string::npos) << refused.err;
+}
+
+// 60 bodies on a ring, two of them in one place: the reference takes its most sub-steps
+// at every tick there (a pair at distance 0 has no pull on it, so the two stay
+// together), about 3.5e8 pair steps a tick.
+std::string coincidentRing() {
+    std::ostringstream bodies;
+    bodies << " 60 1 \r\n";
+    for (int k = 0; k < 60; ++k) {
+        const double angle = (k == 1 ? 0 : k) * 2 * 3.14159265358979 / 60;
+        bodies << ' ' << 320 + 150 * std::cos(angle) << ' ' << 240 + 150 * std::sin(angle) << " 0 90 2 1000 \r\n";
+    }
+    return bodies.str();
+}
+
+// Before it starts, compare estimates its work; past about a minute's worth it refuses
+// with the estimate and says how to go on; --force goes on, and the progress shows
+// from the first ticks.
+TEST(LabCompare, EstimatesItsWorkAndRefusesALongRunUnlessForced) {
+    TempDir dir;
+    writeFile(dir / "ring.sys", coincidentRing());
+    const std::string system = quoted((dir / "ring.sys").string());
+    const ProgramRun refused = runProgram("compare " + system + " --ticks 100", dir, "/dev/null", "timeout 20");
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("3.5e+10 pair steps"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("65536 sub-steps a tick"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    // The most ticks there are: refused at once.
+    const ProgramRun huge = runProgram("compare " + quoted(fixturePath("systems/generated-12.sys")) +
+                                          " --ticks 18446744073709551615",
+                                      dir, "/dev/null", "timeout 20");
+    EXPECT_EQ(huge.status, 2) << huge.err;
+    EXPECT_NE(huge.err.find("--force"), std::string::npos) << huge.err;
+
+    const ProgramRun forced = runProgram("compare " + system + " --ticks 100 --force", dir, "/dev/null", "timeout 15");
+    EXPECT_EQ(forced.status, 124) << "not stopped by the timeout: " << forced.err;
+    EXPECT_NE(forced.err.find("\rtick 1 of 100"), std::string::npos) << forced.err;
+}
+
 TEST(LabCommandLine, UsageErrors) {
     TempDir dir;
     const std::string file = quoted(fixturePath("systems/earth-moon.sys"));

@@ -28,10 +28,11 @@ protected:
                          1);
     }
 
-    void tick() { ASSERT_TRUE(runTick(model, hooks)); }
+    void tick() { ASSERT_TRUE(runTick(model, hooks, plan)); }
 
     Model model;
     NoScreenHooks hooks;
+    TickPlan plan;
 };
 
 TEST_F(OrbitTest, CircularOrbitKeepsItsRadiusOverSeveralTurns) {

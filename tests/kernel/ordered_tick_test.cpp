@@ -112,12 +112,13 @@ const Setting settings[] = {
 // Runs `ticks` ticks of `start` both ways and compares; `menu` (if any) runs at poll `at`.
 void compareTicks(const Model& start, int ticks, unsigned threads, const std::string& context, std::size_t at = 0,
                   std::function<PollResult(Model&)> menu = nullptr,
-                  std::size_t waveFloats = TickPlan::defaultWaveFloats) {
+                  std::size_t waveFloats = TickPlan::defaultWaveFloats,
+                  std::size_t pairsAtOnce = TickPlan::defaultPairsAtOnce) {
     Model sequential = start, planned = start;
     RecordingHooks seqHooks(sequential, at, menu);
     RecordingHooks planHooks(planned, at, menu);
     // Every wave on every thread it may use, however small the system.
-    TickPlan plan(threads, waveFloats, 1);
+    TickPlan plan(threads, waveFloats, 1, TickPlan::defaultCirclesPerThread, pairsAtOnce);
     for (int t = 0; t < ticks; ++t) {
         const bool a = runTickSequential(sequential, seqHooks);
         const bool b = runTick(planned, planHooks, plan);
@@ -232,6 +233,30 @@ TEST(PlannedTick, EqualsTheSequentialTickWhenItsRunsTakeManyWaves) {
                              std::string(setting->name) + ", waves of " + std::to_string(waveFloats) + " floats, " +
                                  std::to_string(threads) + " threads",
                              0, nullptr, waveFloats);
+            }
+        }
+    }
+}
+
+// A large tick is planned in parts, its keys read between them: planned a few steps at a
+// time (one pair for each thread at once: one chunk of passes for each thread), with
+// shifts, many waves and the menu's changes, it is the same tick.
+TEST(PlannedTick, EqualsTheSequentialTickWhenPlannedInParts) {
+    for (const Setting* setting : {&settings[0], &settings[1], &settings[2], &settings[3]}) {
+        for (const std::size_t n : {std::size_t{7}, std::size_t{40}, std::size_t{130}}) {
+            Model m = hardSystem(n * 13 + 3, n);
+            m.state.viewBox = setting->box;
+            m.state.currentBody = 1;
+            setting->place(m);
+            for (unsigned threads : {1u, 2u, availableCores()}) {
+                const std::string name = std::string(setting->name) + ", " + std::to_string(n) + " bodies, " +
+                                         std::to_string(threads) + " threads";
+                compareTicks(m, 3, threads, name + ", in parts", 0, nullptr, TickPlan::defaultWaveFloats, 1);
+                compareTicks(m, 3, threads, name + ", in parts of few waves", 0, nullptr, 40, 1);
+                for (const MenuCase& c : menus) {
+                    compareTicks(m, 2, threads, name + ", in parts, " + c.name + " at poll 6", 6, c.menu,
+                                 TickPlan::defaultWaveFloats, 1);
+                }
             }
         }
     }

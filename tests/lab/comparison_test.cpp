@@ -126,5 +126,44 @@ TEST(Comparison, RowsPerBodyWithBothDrifts) {
     EXPECT_NE(one.str().find("\n1,1959.59178,2,"), std::string::npos) << one.str();
 }
 
+// Bodies whose numbers are no longer finite in the program have no separation from the
+// reference: the summary says how many were left out, and gives no figure for them.
+TEST(Comparison, SaysHowManyBodiesBecameNonFiniteAndGivesThemNoSeparation) {
+    const struct {
+        const char* name;
+        std::vector<Body> bodies;
+        std::vector<std::string> said;
+        std::vector<std::string> unsaid;
+    } cases[] = {
+        {"both fly off past the largest float at once",
+         {{3.4e38f, 240, 3.4e38f, 90, 2, 1}, {3.4e38f, 250, 3.4e38f, 90, 2, 1}},
+         {": no separation, 2 bodies became non-finite and were left out; energy drift"},
+         {"largest separation"}},
+        {"both do in the second tick, equal to the reference until then",
+         {{320, 240, 3e38f, 90, 2, 1}, {330, 240, 3e38f, 270, 2, 1}},
+         {": largest separation 0 m, 2 bodies became non-finite and were left out; energy drift"},
+         {}},
+        {"one of three does",
+         {{320, 240, 3e38f, 90, 2, 1}, {100, 100, 0, 90, 2, 1}, {500, 400, 0, 90, 2, 1}},
+         {"largest separation ", ", 1 body became non-finite and was left out; energy drift"},
+         {}},
+        {"none does", {{100, 100, 0, 90, 2, 1}, {500, 400, 0, 90, 2, 1}}, {"largest separation "}, {"non-finite"}},
+    };
+    for (const auto& c : cases) {
+        Model model;
+        model.setStartValues();
+        model.bodyCount = static_cast<float>(c.bodies.size());
+        model.create();
+        for (std::size_t k = 0; k < c.bodies.size(); ++k) model.bodies.setBody(k + 1, c.bodies[k]);
+        model.state.currentBody = 1;
+        setUpViewBox(model.state, "n");
+        Comparison comparison(model);
+        for (int tick = 0; tick < 3; ++tick) comparison.advanceTick();
+        const std::string summary = comparison.summary();
+        for (const std::string& text : c.said) EXPECT_NE(summary.find(text), std::string::npos) << c.name << "\n" << summary;
+        for (const std::string& text : c.unsaid) EXPECT_EQ(summary.find(text), std::string::npos) << c.name << "\n" << summary;
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

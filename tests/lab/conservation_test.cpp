@@ -275,10 +275,11 @@ TEST(SiUnits, TheMoonComesRoundInAMonth) {
     } hooks;
     // The Moon starts on the Earth's right moving down the screen; a month later it
     // crosses that line again, coming from above.
+    TickPlan plan;
     int period = 0;
     float lastDy = 0;
     for (int tick = 1; tick <= 1500 && period == 0; ++tick) {
-        runTick(model, hooks);
+        runTick(model, hooks, plan);
         const float dy = model.bodies.y[1] - model.bodies.y[0];
         if (tick > 10 && lastDy < 0 && dy >= 0 && model.bodies.x[1] > model.bodies.x[0]) period = tick;
         lastDy = dy;

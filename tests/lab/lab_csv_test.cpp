@@ -156,11 +156,12 @@ TEST(EnergyLog, SameFileForEveryThreadCount) {
         WorkTeam team(workers - 1);
         EnergyLog log(&team);
         NoScreen hooks;
+        TickPlan plan;
         std::ostringstream out;
         EnergyLog::writeHeader(out);
         log.writeRow(model, out);
         for (int tick = 0; tick < 5; ++tick) {
-            runTick(model, hooks);
+            runTick(model, hooks, plan);
             log.writeRow(model, out);
         }
         return out.str();

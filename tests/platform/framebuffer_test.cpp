@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/font8x16.h"
+#include "platform/files.h"
 #include "platform/png_image.h"
 #include "support/test_support.h"
 
@@ -590,7 +591,8 @@ TEST(WritePng, WritesA640By480PaletteImageWithThePcColours) {
     fb.setPixel(639, 479, 15);
     testing::TempDir dir;
     const std::string path = (dir / "screen.png").string();
-    const Result<> written = writePng(fb, path);
+    FileLayer files;
+    const Result<> written = writePng(files, fb, path);
     ASSERT_TRUE(written.ok) << written.reason;
 
     png_image image{};
@@ -619,7 +621,8 @@ TEST(WritePng, ReportsAFileThatCannotBeCreated) {
     Framebuffer fb;
     testing::TempDir dir;
     const std::string path = (dir / "missing" / "screen.png").string();
-    const Result<> written = writePng(fb, path);
+    FileLayer files;
+    const Result<> written = writePng(files, fb, path);
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.reason.find(path), std::string::npos) << written.reason;
 }

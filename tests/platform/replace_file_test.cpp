@@ -16,6 +16,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <grp.h>
 #include <unistd.h>
 
@@ -534,10 +535,17 @@ TEST(ReplaceFile, NoTemporaryOutlivesAKilledSave) {
     }
 }
 
+// Gives `path` the mark a save's temporary bears; false where the file system keeps no
+// extended attributes.
+bool markAsTemporary(const fs::path& path) {
+    return ::setxattr(path.c_str(), "user.vantorel.temporary", "", 0, 0) == 0;
+}
+
 TEST(ReplaceFile, RemovesOnlyTemporariesThatNoSaveHolds) {
     // The calls the removal makes, each failing in turn (in the removal alone): the
     // save still goes through, and a temporary a live save holds is never removed.
-    const char* const failing[] = {"", "listDirectory", "linkStatus", "openForLocking", "fileStatus", "lock", "unlink"};
+    const char* const failing[] = {"",     "listDirectory", "linkStatus", "openForLocking", "fileStatus",
+                                   "lock", "unlink",        "markedTemporary"};
     for (const char* fail : failing) {
         SCOPED_TRACE(std::string("failing: ") + fail);
         TempDir dir;
@@ -547,6 +555,13 @@ TEST(ReplaceFile, RemovesOnlyTemporariesThatNoSaveHolds) {
         const std::string live = ".vantorel-save-L1ve00";
         writeFile(dir / stale, "left by a killed save");
         writeFile(dir / live, "being written");
+        // A save marks its temporary as one; a user's own file under such a name bears
+        // no mark and is left alone.
+        for (const std::string& name : {stale, live}) {
+            if (!markAsTemporary(dir / name)) GTEST_SKIP() << "no extended attributes in " << dir.path();
+        }
+        const std::string mine = ".vantorel-save-M1ne00";
+        writeFile(dir / mine, "a user's own");
         // Lookalikes and other kinds of entry under the prefix are none of its business.
         const std::vector<std::string> others = {".vantorel-save-abc", ".vantorel-save-abcdefg",
                                                  ".vantorel-save-ab_def", "vantorel-save-abcdef",
@@ -573,7 +588,7 @@ TEST(ReplaceFile, RemovesOnlyTemporariesThatNoSaveHolds) {
         ::close(holder);
 
         std::set<std::string> expected(others.begin(), others.end());
-        expected.insert({"system.sys", live, ".vantorel-save-Dir123", "target.txt", ".vantorel-save-Lnk123",
+        expected.insert({"system.sys", live, mine, ".vantorel-save-Dir123", "target.txt", ".vantorel-save-Lnk123",
                          ".vantorel-save-Fif123"});
         const std::vector<std::string> names = namesIn(dir.path());
         std::set<std::string> found(names.begin(), names.end());
@@ -584,6 +599,9 @@ TEST(ReplaceFile, RemovesOnlyTemporariesThatNoSaveHolds) {
             EXPECT_EQ(found, expected);
         }
         EXPECT_EQ(readFile(dir / live), "being written");
+        EXPECT_EQ(readFile(dir / mine), "a user's own");
+        // The saved file keeps no mark of the temporary it was.
+        EXPECT_LT(::getxattr(path.c_str(), "user.vantorel.temporary", nullptr, 0), 0);
         EXPECT_EQ(readFile(dir / "target.txt"), "keep");
         EXPECT_EQ(readFile(path), newBytes);
     }

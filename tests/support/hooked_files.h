@@ -99,6 +99,21 @@ public:
     int createOutput(const std::string& path) override {
         return run("createOutput", [&] { return FileLayer::createOutput(path); });
     }
+    int createNew(const std::string& path) override {
+        return run("createNew", [&] { return FileLayer::createNew(path); });
+    }
+    int link(const std::string& from, const std::string& to) override {
+        return run("link", [&] { return FileLayer::link(from, to); });
+    }
+    int markTemporary(int fd) override {
+        return run("markTemporary", [&] { return FileLayer::markTemporary(fd); });
+    }
+    int markedTemporary(int fd) override {
+        return run("markedTemporary", [&] { return FileLayer::markedTemporary(fd); });
+    }
+    int unmarkTemporary(int fd) override {
+        return run("unmarkTemporary", [&] { return FileLayer::unmarkTemporary(fd); });
+    }
 
 private:
     template <typename Call>

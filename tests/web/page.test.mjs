@@ -349,3 +349,16 @@ test('an address cannot name a transcript: a stored file of that name stays as i
   assert.match(message, /An address sets only seed, tps and preset; left out: "transcript"/);
   assert.deepEqual(problems, []);
 });
+
+test('a control of the page ends a long wait for the tick cap at once', async (t) => {
+  const context = await openBrowser(t);
+  // One tick in 1,000 s: after the first, the program waits for the next.
+  const { page, problems } = await openProgram(context, 'seed=7&tps=0.001');
+  await page.evaluate(() => { window.Module.vantorel.play('type N\ntype c\ntype 5\ntype\ntype E\ntype n\ntype\ntype\n'); });
+  await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
+  // Faster, up to no cap: every press ends the wait, and the ticks come at the new rate.
+  for (let i = 0; i < 12; i++) await page.click('#buttons button[data-action="faster"]');
+  await page.waitForFunction(() => /no cap/.test(document.getElementById('strip').textContent));
+  await page.waitForFunction(() => window.Module.vantorel.ticks() > 50, null, { timeout: 10000 });
+  assert.deepEqual(problems, []);
+});

@@ -5,7 +5,7 @@
 namespace vantorel {
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptEvent> events, FileLayer* files)
-    : files_(files ? files : &ownFiles_) {
+    : files_(files ? files : &ownFiles_), player_(*files_) {
     player_.append(std::move(events));
 }
 
@@ -50,6 +50,10 @@ std::optional<Key> HeadlessPlatform::pollKey() {
 // The end of the script ends the program, as it does anywhere.
 void HeadlessPlatform::whilePaused() {
     if (!player_.whilePaused()) throw ProgramExit{0};
+}
+
+void HeadlessPlatform::idleUntil(std::chrono::steady_clock::time_point deadline) {
+    if (player_.holding()) Platform::idleUntil(deadline);
 }
 
 void HeadlessPlatform::tickCompleted() {

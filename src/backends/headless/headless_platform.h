@@ -24,6 +24,8 @@ public:
     std::optional<Key> pollKey() override;
     void tickCompleted() override;
     void whilePaused() override;
+    // Time passes for the cap only while a wait of the script holds its next event.
+    void idleUntil(std::chrono::steady_clock::time_point deadline) override;
     StatusRefresh statusRefresh() const override {
         return player_.writesStatus() ? StatusRefresh::everyTick : StatusRefresh::none;
     }
@@ -40,9 +42,9 @@ private:
     bool reachNextKey(ScriptPlayer::Asking asking);
     Key handOut();
 
-    ScriptPlayer player_;
     FileLayer ownFiles_;
     FileLayer* files_;
+    ScriptPlayer player_;
     std::uint64_t keyBudget_ = UINT64_MAX;
     std::uint64_t tickBudget_ = UINT64_MAX;
 };

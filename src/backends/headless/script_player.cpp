@@ -1,9 +1,9 @@
 #include "backends/headless/script_player.h"
 
-#include <fstream>
 #include <iostream>
 
 #include "controls/controls.h"
+#include "platform/output_file.h"
 #include "platform/png_image.h"
 #include "platform/text_console.h"
 
@@ -41,19 +41,21 @@ void ScriptPlayer::perform(const ScriptEvent& event) {
     }
     if (event.kind == ScriptEvent::Kind::screenshot) {
         if (!screen_) return;
-        if (const Result<> written = writePng(*screen_, event.path); !written.ok) {
+        if (const Result<> written = writePng(files_, *screen_, event.path); !written.ok) {
             std::cerr << "vantorel: script line " << event.line << ": " << written.reason << "\n";
             throw ProgramExit{1};
         }
         return;
     }
-    std::ofstream out(event.path, std::ios::binary | std::ios::trunc);
-    if (event.kind == ScriptEvent::Kind::screen && console_) out << console_->gridText();
-    if (event.kind == ScriptEvent::Kind::state && state_) state_->writeStateCsv(out);
-    if (event.kind == ScriptEvent::Kind::dump && state_) state_->writeModelDump(out);
-    if (event.kind == ScriptEvent::Kind::status && state_) state_->writeStatusText(out);
-    out.flush();
-    if (!out) {
+    OutputFile file(files_);
+    if (file.open(event.path)) {
+        std::ostream& out = file.stream();
+        if (event.kind == ScriptEvent::Kind::screen && console_) out << console_->gridText();
+        if (event.kind == ScriptEvent::Kind::state && state_) state_->writeStateCsv(out);
+        if (event.kind == ScriptEvent::Kind::dump && state_) state_->writeModelDump(out);
+        if (event.kind == ScriptEvent::Kind::status && state_) state_->writeStatusText(out);
+    }
+    if (!file.close()) {
         std::cerr << "vantorel: script line " << event.line << ": cannot write " << event.path << "\n";
         throw ProgramExit{1};
     }
@@ -132,6 +134,11 @@ Key ScriptPlayer::takeScriptKey() {
         events_.pop_front();
     }
     return key;
+}
+
+bool ScriptPlayer::holding() const {
+    return typedAhead_.empty() && !events_.empty() && events_.front().kind == ScriptEvent::Kind::wait &&
+           events_.front().ticks > 0;
 }
 
 void ScriptPlayer::tickCompleted() {

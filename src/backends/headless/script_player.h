@@ -26,6 +26,9 @@ public:
     // between body steps (which a tick may follow).
     enum class Asking { question, poll };
 
+    // The output events are written through `files`.
+    explicit ScriptPlayer(FileLayer& files) : files_(files) {}
+
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state);
     void attachControls(Controls& controls) { controls_ = &controls; }
     void append(std::vector<ScriptEvent> events);
@@ -39,6 +42,11 @@ public:
     Key take();
     // Counts a completed tick towards the wait at the head.
     void tickCompleted();
+    // Whether a wait at the head holds every later event back (no key typed ahead
+    // either): only then may time pass for a tick-rate cap.
+    bool holding() const;
+    // Whether any event or key typed ahead is left.
+    bool pending() const { return !typedAhead_.empty() || !events_.empty(); }
     // While the simulation is paused, one event a call: a key goes into the queue of
     // keys typed ahead, a wait ends at once, anything else is done. False when none
     // is left.
@@ -48,6 +56,7 @@ private:
     void perform(const ScriptEvent& event);
     Key takeScriptKey();
 
+    FileLayer& files_;
     std::deque<ScriptEvent> events_;
     std::deque<Key> typedAhead_;  // keys the script typed while the simulation was paused
     const Framebuffer* screen_ = nullptr;

@@ -110,6 +110,7 @@ private:
     Clock::time_point lastKey_{};      // the cursor shows steadily right after a key
 
     std::deque<Key> keys_;
+    std::uint64_t controlsPerformed_ = 0;  // function keys done, so that a wait can end for one
     bool closed_ = false;
     // Set by the Ctrl+C chord, so the "c" text event it may also produce is dropped.
     bool dropChordText_ = false;
@@ -264,6 +265,7 @@ void SdlPlatform::applyLayout() {
 void SdlPlatform::control(int functionKey) {
     const std::optional<Action> action = functionKeyAction(functionKey);
     if (!controls_ || !action) return;
+    ++controlsPerformed_;
     controls_->perform(*action);
     applyLayout();
 }
@@ -456,13 +458,14 @@ void SdlPlatform::tickCompleted() {
 }
 
 void SdlPlatform::idleUntil(Clock::time_point deadline) {
+    const std::uint64_t performed = controlsPerformed_;
     for (;;) {
         throwIfClosed();
         const auto now = checkClock();
         throwIfClosed();
         // The loop is idle here anyway: the display's own rate applies, not the budget.
         if (frameDue_ || now - lastPresent_ >= frameInterval_) present(now);
-        if (now >= deadline) return;
+        if (now >= deadline || !keys_.empty() || controlsPerformed_ != performed) return;
         std::this_thread::sleep_for(std::min<Clock::duration>(deadline - now, idleSlice));
     }
 }

@@ -64,6 +64,8 @@ std::uint32_t opaqueRgba(std::uint32_t rgb) {
 constexpr double sliceMs = 12;
 // A tick that alone runs this long (thousands of bodies) yields in its middle.
 constexpr double longSliceMs = 40;
+// The longest one sleep of a wait for the tick-rate cap: a frame at 60 Hz.
+constexpr double idleSliceMs = 16;
 // The tick loop polls once per body step: the clock is read every this many polls.
 constexpr std::uint32_t clockCheckMask = 63;
 
@@ -231,8 +233,9 @@ private:
     WebFileLayer files_;
     UnsavedWork unsaved_;
     std::ostringstream spoken_;
-    ScriptPlayer player_;
+    ScriptPlayer player_{files_};
     std::deque<Key> live_;
+    std::uint64_t controlsPerformed_ = 0;  // controls done, so that a wait can end for one
     Controls* controls_ = nullptr;
     const Framebuffer* screen_ = nullptr;
     const TextConsole* console_ = nullptr;
@@ -307,6 +310,7 @@ const std::uint8_t* WebPlatform::frame() {
 bool WebPlatform::perform(const std::string& actionName) {
     const std::optional<Action> action = actionByName(actionName);
     if (!controls_ || !action) return false;
+    ++controlsPerformed_;
     controls_->perform(*action);
     return true;
 }
@@ -461,9 +465,16 @@ void WebPlatform::whilePaused() {
     sliceStart_ = emscripten_get_now();
 }
 
+// A frame's time at most at once, so that a key, a button or a script's next event
+// ends the wait for the cap as soon as it comes.
 void WebPlatform::idleUntil(Clock::time_point deadline) {
-    const auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
-    if (left > 0) vantorel_web_sleep(left);
+    const std::uint64_t performed = controlsPerformed_;
+    for (;;) {
+        if (!live_.empty() || controlsPerformed_ != performed || (player_.pending() && !player_.holding())) break;
+        const auto left = std::chrono::duration<double, std::milli>(deadline - Clock::now()).count();
+        if (left <= 0) break;
+        vantorel_web_sleep(std::min(left, idleSliceMs));
+    }
     sliceStart_ = emscripten_get_now();
 }
 

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -92,6 +93,28 @@ TEST_F(FunctionKeys, AreControlsNotKeysAndTheWindowFollowsTheStrip) {
     press(SDLK_F7);
     window_->whilePaused();
     EXPECT_EQ(windowSize(), (std::pair{1280, 1056}));
+}
+
+// The wait for the tick-rate cap ends as soon as a control is performed or a key
+// arrives, not at the old cap's deadline, which here lies a minute ahead.
+TEST_F(FunctionKeys, AControlOrAKeyEndsTheWaitForTheCap) {
+    controls_.setSimulationRunning(true);
+    for (const SDL_Keycode key : {SDLK_F6, SDLK_F3, SDLK_F7, SDLK_SPACE}) {
+        SCOPED_TRACE(SDL_GetKeyName(key));
+        press(key);
+        if (key == SDLK_SPACE) {
+            SDL_Event text{};
+            text.type = SDL_TEXTINPUT;
+            text.text.text[0] = ' ';
+            ASSERT_EQ(SDL_PushEvent(&text), 1);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        window_->idleUntil(start + std::chrono::seconds(60));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    }
+    const std::optional<Key> space = window_->pollKey();
+    ASSERT_TRUE(space.has_value());
+    EXPECT_EQ(space->ch, ' ');
 }
 
 }  // namespace
