@@ -840,7 +840,7 @@ std::vector<Preset> presetTable() {
                   return G * s.bodies.mass[1] / (150.0 * 150.0) / (std::nextafter(320.0f, 400.0f) - 320.0f);
               }},
              {"below half of one", 0.5, 0.5,
-              [](R r) {
+              [](R) {
                   // The trojan preset's planet pull at 1/1000 of its star: 1150 ticks a turn at 150 m.
                   const double starMass =
                       4 * std::numbers::pi * std::numbers::pi * std::pow(150.0, 3) / (1150.0 * 1150.0 * G);

@@ -58,13 +58,6 @@ std::vector<IndexEntry> readIndex() {
     return entries;
 }
 
-const IndexEntry* indexed(const std::vector<IndexEntry>& index, const std::string& name) {
-    for (const IndexEntry& e : index) {
-        if (e.name == name) return &e;
-    }
-    return nullptr;
-}
-
 // Runs of spaces and line ends as one space: a figure may be broken over two lines.
 std::string flat(const std::string& text) { return std::regex_replace(text, std::regex("\\s+"), " "); }
 
@@ -192,7 +185,8 @@ TEST(Presets, TheTeachersGuideListsThePresetsAndTheKeys) {
         std::string described, more;
         std::getline(rest, described);
         while (std::getline(rest, more) && more.starts_with(std::string(22, ' ')) && more[22] != ' ') {
-            described += " " + more.substr(22);
+            described += ' ';
+            described.append(more, 22);
         }
         EXPECT_EQ(described, e.description) << e.name;
     }
@@ -214,7 +208,11 @@ TEST(Worksheets, NameTheKeyAndThePagesButtonOfEveryControl) {
                 const int n = std::stoi((*m)[1]);
                 const std::optional<Action> action = functionKeyAction(n);
                 if (!action) continue;  // a key the program does not bind yet
-                const std::string named = "F" + std::to_string(n) + " (page: “" + actionInfo(*action).label + "”)";
+                std::string named = "F";
+                named += std::to_string(n);
+                named += " (page: “";
+                named += actionInfo(*action).label;
+                named += "”)";
                 EXPECT_EQ(text.compare(m->position(), named.size(), named), 0)
                     << e.name << " (" << kind << "): " << text.substr(m->position(), named.size() + 10);
             }
