@@ -7,6 +7,7 @@
 
 #include "model/state_csv.h"
 #include "lab/conservation.h"
+#include "lab/run_clock.h"
 
 namespace vantorel {
 
@@ -53,8 +54,9 @@ void Classroom::takeCopy(Copy& into) {
     into.count = n;
     into.scale = model_.state.scale;
     into.G = model_.state.G;
-    into.tickCount = model_.state.tickCount;
-    into.time = time_;
+    into.ticks = model_.state.clock.ticks;
+    into.timer = model_.state.tickCount;
+    into.time = time();
     into.initialEnergy = initialEnergy_;
     into.serial = ++copies_;
 }
@@ -77,19 +79,35 @@ void Classroom::show(const ConservationSums& sums, std::optional<double> initial
     controls_.publish(shown_);
 }
 
-void Classroom::publishProgress(double tickCount, std::optional<double> time, float scale) const {
+std::optional<double> Classroom::time() const {
+    if (!entered_) return std::nullopt;
+    return clockSeconds(model_.state.clock);
+}
+
+void Classroom::publishProgress(const Copy& copy) const {
     const std::lock_guard<std::mutex> hold(lock_);
     shown_.simulation = controls_.simulationRunning();
-    shown_.tickCount = tickCount;
-    shown_.time = time;
+    shown_.ticks = copy.ticks;
+    shown_.timer = copy.timer;
+    shown_.time = copy.time;
     shown_.ticksPerSecond = rate_;
     shown_.metresPer100Pixels.reset();
-    if (tickSeconds(scale)) shown_.metresPer100Pixels = scaleBarPixels / static_cast<double>(scale);
+    if (tickSeconds(copy.scale)) shown_.metresPer100Pixels = scaleBarPixels / static_cast<double>(copy.scale);
     controls_.publish(shown_);
 }
 
+void Classroom::publishProgress() const {
+    Copy counters;  // the bodies stay out: only the counters and the scale are shown
+    counters.ticks = model_.state.clock.ticks;
+    counters.timer = model_.state.tickCount;
+    counters.time = time();
+    counters.scale = model_.state.scale;
+    publishProgress(counters);
+}
+
 void Classroom::startClock() {
-    time_ = 0.0;
+    entered_ = true;
+    model_.state.clock = RunClock{};
     const ConservationSums sums = conservationSums(model_);
     initialEnergy_ = sums.total;
     rate_.reset();
@@ -98,7 +116,7 @@ void Classroom::startClock() {
     nextTick_ = rateSince_;
     takeCopy(latest_);
     latestSummed_ = true;
-    publishProgress(latest_.tickCount, time_, latest_.scale);
+    publishProgress(latest_);
     show(sums, initialEnergy_, latest_.serial);
 }
 
@@ -113,7 +131,7 @@ void Classroom::leave() {
     if (record_.is_open()) stopRecording("the simulation was left");
     controls_.endRecording();
     controls_.setSimulationRunning(false);
-    time_.reset();
+    entered_ = false;
     initialEnergy_.reset();
     const std::lock_guard<std::mutex> hold(lock_);
     shown_ = StatusFigures{};
@@ -183,7 +201,7 @@ void Classroom::beforeTick() {
             rate_.reset();
             takeCopy(latest_);
             latestSummed_ = true;
-            publishProgress(latest_.tickCount, time_, latest_.scale);
+            publishProgress(latest_);
             summarise(latest_);
         }
         platform_.whilePaused();
@@ -196,11 +214,7 @@ void Classroom::beforeTick() {
 }
 
 void Classroom::afterTick() {
-    if (time_) {
-        const std::optional<double> tau = tickSeconds(model_.state.scale);
-        if (tau) *time_ += *tau;
-        else time_.reset();
-    }
+    countTick(model_.state.clock, model_.state.scale);
     if (record_.is_open() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
     if (refresh == Platform::StatusRefresh::everyTick) {
@@ -217,7 +231,7 @@ void Classroom::afterTick() {
     rateTicks_ = 0;
     rateSince_ = now;
     if (record_.is_open()) record_.flush();
-    publishProgress(model_.state.tickCount, time_, model_.state.scale);
+    publishProgress();
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
@@ -262,7 +276,7 @@ void Classroom::keepToCap() {
 StripText Classroom::stripText() const {
     if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
         latestSummed_ = true;
-        publishProgress(latest_.tickCount, latest_.time, latest_.scale);
+        publishProgress(latest_);
         summarise(latest_);
     }
     return controls_.stripText();

@@ -53,9 +53,9 @@ public:
     StripText stripText() const;
     std::optional<FollowedBody> followedBody() const;
 
-    // Physical seconds since entering or the last Reset; absent once a tick had no
-    // meaningful length (a scale that is not positive).
-    std::optional<double> time() const { return time_; }
+    // Physical seconds since entering or the last Reset (the lab's clock, RunClock);
+    // absent once a tick had no meaningful length (a scale that is not positive).
+    std::optional<double> time() const;
 
 private:
     // The state between two ticks, as the strip's sums need it.
@@ -64,7 +64,8 @@ private:
         std::size_t count = 0;
         float scale = 0;
         float G = 0;
-        float tickCount = 0;
+        std::uint64_t ticks = 0;  // the lab's clock
+        float timer = 0;          // the program's tickCount
         std::optional<double> time;
         std::optional<double> initialEnergy;
         std::uint64_t serial = 0;  // later copies have larger numbers
@@ -73,7 +74,9 @@ private:
     void startRecording();
     void stopRecording(const char* why);
     void recordRows();
-    void publishProgress(double tickCount, std::optional<double> time, float scale) const;
+    // The strip's counters and its bar from a copy, or from the model as it stands.
+    void publishProgress(const Copy& copy) const;
+    void publishProgress() const;
     void takeCopy(Copy& into);
     void summarise(const Copy& copy) const;
     void show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const;
@@ -83,7 +86,7 @@ private:
     Platform& platform_;
     Controls& controls_;
 
-    std::optional<double> time_;
+    bool entered_ = false;  // the clock counts from entering the simulation to leaving it
     std::optional<double> initialEnergy_;
     std::uint64_t copies_ = 0;
 

@@ -34,6 +34,13 @@ std::string timeText(std::optional<double> seconds) {
     return text;
 }
 
+// Whether the float timer reads the exact count: it does until a Reset or the timer's
+// own reset parts them, or the float stops counting at 2^24.
+bool sameCount(double timer, std::uint64_t ticks) {
+    if (!(timer >= 0 && timer < 0x1p64)) return false;
+    return timer == std::floor(timer) && static_cast<std::uint64_t>(timer) == ticks;
+}
+
 std::string clip(std::string text) {
     if (text.size() > stripColumns) text.resize(stripColumns);
     return text;
@@ -52,7 +59,8 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
         rows[0] = "no simulation running  " + capText(s.cap);
         rows[1] = s.keys;
     } else {
-        std::string first = "tick " + printed("%.0f", f.tickCount);
+        std::string first = "tick " + std::to_string(f.ticks);
+        if (!sameCount(f.timer, f.ticks)) first += " (timer " + printed("%.0f", f.timer) + ")";
         first += s.paused ? "  paused" : "  running";
         if (usable(f.ticksPerSecond)) {
             first += "  " + printed(*f.ticksPerSecond < 10 ? "%.1f" : "%.0f", *f.ticksPerSecond) + "/s";

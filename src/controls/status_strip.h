@@ -2,6 +2,7 @@
 // The status strip under the screen: three rows of text in the console's font.
 //
 //   tick 1204  running  118/s  cap 200/s  t 2.360E+06 s (27.31 d)
+//   (the timer beside the tick where they differ: "tick 145 (timer 16777216)")
 //   E -3.815E+28 J  dE/E0 +1.23E-06  p 1.002E+20 kg m/s  L -2.875E+34 kg m2/s ccw
 //   |- 100 px -| = 3.840E+08 m  REC vantorel-20261101-140322.123-2.csv 3612 rows
 //
@@ -26,7 +27,8 @@ inline constexpr int scaleBarPixels = 100;
 // Figures the simulation publishes, taken from a copy of the state between ticks.
 struct StatusFigures {
     bool simulation = false;                  // false before "E" and after a restart
-    double tickCount = 0;                     // the program's tick counter
+    std::uint64_t ticks = 0;                  // exact, since entering or the last Reset
+    double timer = 0;                         // the program's own float tick counter (tickCount)
     std::optional<double> ticksPerSecond;     // measured
     std::optional<double> time;               // physical seconds since entering or the last Reset
     std::optional<double> energy;             // J, kinetic plus potential

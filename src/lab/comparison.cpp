@@ -5,6 +5,7 @@
 
 #include "lab/conservation.h"
 #include "lab/lab_csv.h"
+#include "lab/run_clock.h"
 #include "kernel/tick.h"
 
 namespace vantorel {
@@ -46,6 +47,7 @@ Comparison::Comparison(Model& model, std::uint64_t refinement)
 void Comparison::advanceTick() {
     NoScreenHooks hooks;
     runTick(model_, hooks);
+    countTick(model_.state.clock, model_.state.scale);
     reference_.advanceTick();
     ++ticks_;
     const std::vector<std::optional<double>> s = separations();
@@ -78,7 +80,8 @@ std::optional<double> Comparison::referenceDrift() const {
 void Comparison::writeHeader(std::ostream& out) { out << "tick,time_s,body,separation_m,drift,reference_drift\n"; }
 
 void Comparison::writeRows(std::ostream& out) const {
-    const std::string prefix = std::to_string(ticks_) + ',' + labNumber(static_cast<double>(ticks_) * tau_) + ',';
+    const RunClock& clock = model_.state.clock;
+    const std::string prefix = std::to_string(clock.ticks) + ',' + labNumber(clockSeconds(clock)) + ',';
     const std::string tail = ',' + digits(drift(), 6) + ',' + digits(referenceDrift(), 3) + '\n';
     const std::vector<std::optional<double>> s = separations();
     for (std::size_t k = 0; k < s.size(); ++k) out << prefix << k + 1 << ',' << digits(s[k], 6) << tail;

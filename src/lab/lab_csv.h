@@ -10,6 +10,11 @@
 //              clockwise on the screen; left_out counts the bodies with a value that
 //              is not finite, which no sum includes.
 //
+// `tick` and `time_s` of the SI state and the energy file come from the lab's clock
+// (RunClock): the ticks since the simulation was entered or last Reset, counted exactly,
+// and the physical time they took; the pixel state CSV keeps the program's own float
+// tickCount.
+//
 // Either state CSV may carry two more columns, shift_x,shift_y: the view shifts made
 // so far, in the file's units (pixels at the row's scale, or metres). Numbers have 9
 // significant digits; nan, inf and -inf stand for values that are not finite; a

@@ -222,6 +222,23 @@ TEST_F(Classroom, TheStripsTimeAddsATickOfOneOverRootScaleAndTheEnergyKeepsThrou
     EXPECT_EQ(energy(readFile(at("start4.txt"))), "E -5.484E+05");
 }
 
+// The strip's tick and t count from entering or the last Reset, the Timer of the
+// run-time menu (the program's own tickCount) from start-up or its own reset: after a
+// Reset the tick starts again at 0 and the timer shows beside it; after the timer's
+// reset only the timer reads 0.
+TEST_F(Classroom, ResetZeroesTheStripsTickAndTheTimerShowsBesideIt) {
+    runSession(enter() + "wait 10\nkey space\ntype r\ntype\ntype\nstatus " + at("reset.txt") + "\nwait 5\nstatus " +
+                   at("after.txt") + "\nkey space\ntype i\ntype y\nwait 3\nstatus " + at("timer.txt") + "\n",
+               options);
+    // The space was read during tick 11, which the Reset abandoned.
+    EXPECT_TRUE(readFile(at("reset.txt")).starts_with("tick 0 (timer 10)  running")) << readFile(at("reset.txt"));
+    EXPECT_NE(readFile(at("reset.txt")).find("t 0.000E+00 s"), std::string::npos) << readFile(at("reset.txt"));
+    EXPECT_TRUE(readFile(at("after.txt")).starts_with("tick 5 (timer 15)  running")) << readFile(at("after.txt"));
+    EXPECT_NE(readFile(at("after.txt")).find("t 5.000E+00 s"), std::string::npos) << readFile(at("after.txt"));
+    // The timer's reset within tick 6 (its count still 15): tick 6 ends at timer 1.
+    EXPECT_TRUE(readFile(at("timer.txt")).starts_with("tick 8 (timer 3)  running")) << readFile(at("timer.txt"));
+}
+
 // A circular orbit typed at scale 1 comes round in Kepler's period T = 2 pi sqrt(r^3 / G M),
 // at scale 1 and zoomed in (a finer step), and keeps its energy within what the step
 // size explains.

@@ -208,7 +208,8 @@ TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
 TEST(StatusStrip, FiguresAndTheirAbsence) {
     StatusFigures f;
     f.simulation = true;
-    f.tickCount = 1204;
+    f.ticks = 1204;
+    f.timer = 1204;
     f.ticksPerSecond = 118.4;
     f.time = 1204 * 1960.0;
     f.energy = -3.8149e28;
@@ -247,6 +248,29 @@ TEST(StatusStrip, FiguresAndTheirAbsence) {
     text = formatStrip(f, s);
     EXPECT_EQ(text[0], "no simulation running  no cap");
     EXPECT_EQ(text[2], "|- 100 px -| = n/a  Paused");
+}
+
+// The tick is the exact count since entering or the last Reset; the program's float
+// timer shows beside it only where the two differ.
+TEST(StatusStrip, TheTimerShowsBesideTheTickWhereTheyDiffer) {
+    const struct {
+        std::uint64_t ticks;
+        double timer;
+        const char* first;
+    } cases[] = {
+        {1204, 1204, "tick 1204  running"},
+        {16777300, 16777216, "tick 16777300 (timer 16777216)  running"},  // the float stopped at 2^24
+        {145, 16777216, "tick 145 (timer 16777216)  running"},            // Reset zeroes the tick only
+        {145, 0, "tick 145 (timer 0)  running"},                          // the timer's own reset
+        {0, 0, "tick 0  running"},
+    };
+    for (const auto& c : cases) {
+        StatusFigures f;
+        f.simulation = true;
+        f.ticks = c.ticks;
+        f.timer = c.timer;
+        EXPECT_TRUE(formatStrip(f, {})[0].starts_with(c.first)) << formatStrip(f, {})[0];
+    }
 }
 
 TEST(StatusStrip, PositiveAngularMomentumIsClockwiseAndTimeUnitsGrow) {
