@@ -57,21 +57,21 @@ void Classroom::takeCopy(Copy& into) {
     into.ticks = model_.state.clock.ticks;
     into.timer = model_.state.tickCount;
     into.time = time();
-    into.initialEnergy = initialEnergy_;
     into.serial = ++copies_;
 }
 
 // The sums of one copy into the figures the strip shows; any thread.
 void Classroom::summarise(const Copy& copy) const {
-    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.initialEnergy, copy.serial);
+    show(conservationSums(siSystem(copy.bodies, copy.count, copy.scale), copy.G), copy.serial);
 }
 
-void Classroom::show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const {
+void Classroom::show(const ConservationSums& sums, std::uint64_t serial) const {
     const std::lock_guard<std::mutex> hold(lock_);
-    if (serial < summarised_) return;  // a later copy was summed meanwhile
+    // A later copy was summed meanwhile, or this one is from before the present E0.
+    if (serial < summarised_ || serial < baseSerial_) return;
     summarised_ = serial;
     shown_.energy = sums.total;
-    shown_.drift = energyDrift(sums.total, initialEnergy);
+    shown_.drift = base_.drift(sums);
     shown_.momentum.reset();
     if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
     shown_.angularMomentum = sums.angularMomentum;
@@ -109,15 +109,19 @@ void Classroom::startClock() {
     entered_ = true;
     model_.state.clock = RunClock{};
     const ConservationSums sums = conservationSums(model_);
-    initialEnergy_ = sums.total;
     rate_.reset();
     rateTicks_ = 0;
     rateSince_ = Clock::now();
     nextTick_ = rateSince_;
     takeCopy(latest_);
     latestSummed_ = true;
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        base_ = EnergyBase(sums);
+        baseSerial_ = latest_.serial;
+    }
     publishProgress(latest_);
-    show(sums, initialEnergy_, latest_.serial);
+    show(sums, latest_.serial);
 }
 
 void Classroom::enter() {
@@ -132,8 +136,8 @@ void Classroom::leave() {
     controls_.endRecording();
     controls_.setSimulationRunning(false);
     entered_ = false;
-    initialEnergy_.reset();
     const std::lock_guard<std::mutex> hold(lock_);
+    base_ = EnergyBase{};
     shown_ = StatusFigures{};
     controls_.publish(shown_);
 }

@@ -67,7 +67,6 @@ private:
         std::uint64_t ticks = 0;  // the lab's clock
         float timer = 0;          // the program's tickCount
         std::optional<double> time;
-        std::optional<double> initialEnergy;
         std::uint64_t serial = 0;  // later copies have larger numbers
     };
     void startClock();
@@ -79,7 +78,7 @@ private:
     void publishProgress() const;
     void takeCopy(Copy& into);
     void summarise(const Copy& copy) const;
-    void show(const ConservationSums& sums, std::optional<double> initialEnergy, std::uint64_t serial) const;
+    void show(const ConservationSums& sums, std::uint64_t serial) const;
     void worker();
 
     Model& model_;
@@ -87,7 +86,6 @@ private:
     Controls& controls_;
 
     bool entered_ = false;  // the clock counts from entering the simulation to leaving it
-    std::optional<double> initialEnergy_;
     std::uint64_t copies_ = 0;
 
     // Recording.
@@ -113,12 +111,14 @@ private:
     mutable std::mutex lock_;
     mutable StatusFigures shown_;
     mutable std::uint64_t summarised_ = 0;  // serial of the copy the shown sums come from
+    // E0 of the drift, for the copies from baseSerial_ on: taken at entering and Reset.
+    mutable EnergyBase base_;
+    std::uint64_t baseSerial_ = 0;
     std::condition_variable wake_;
     Copy job_;
     bool jobWaiting_ = false;
     bool busy_ = false;
     bool stop_ = false;
-    std::optional<double> jobInitialEnergy_;
     std::thread thread_;
 };
 

@@ -42,7 +42,7 @@ Comparison::Comparison(Model& model, std::uint64_t refinement)
     : model_(model),
       tau_(tickSeconds(model.state.scale).value_or(0)),
       reference_(startingBodies(model, referenceIndex_), model.state.G, tau_, refinement),
-      initialEnergy_(conservationSums(model).total) {}
+      base_(conservationSums(model)) {}
 
 void Comparison::advanceTick() {
     NoScreenHooks hooks;
@@ -70,11 +70,11 @@ std::vector<std::optional<double>> Comparison::separations() const {
     return s;
 }
 
-std::optional<double> Comparison::drift() const { return energyDrift(conservationSums(model_).total, initialEnergy_); }
+std::optional<double> Comparison::drift() const { return base_.drift(conservationSums(model_)); }
 
 std::optional<double> Comparison::referenceDrift() const {
     const SiSystem system{reference_.bodies(), 0};
-    return energyDrift(conservationSums(system, model_.state.G).total, initialEnergy_);
+    return energyDrift(conservationSums(system, model_.state.G).total, base_.energy());
 }
 
 void Comparison::writeHeader(std::ostream& out) { out << "tick,time_s,body,separation_m,drift,reference_drift\n"; }

@@ -84,17 +84,13 @@ void EnergyLog::writeRow(const Model& model, std::ostream& out) {
     const ConservationSums sums = conservationSums(model, workers_);
     if (!started_) {
         started_ = true;
-        initial_ = sums.total;
+        base_ = EnergyBase(sums);
     }
-    lastDrift_ = energyDrift(sums.total, initial_);
+    lastDrift_ = base_.drift(sums);
     out << clockFields(model) << labNumber(sums.kinetic)
         << ',' << labNumber(sums.potential) << ',' << labNumber(sums.total) << ',' << labNumber(lastDrift_) << ','
         << labNumber(sums.px) << ',' << labNumber(sums.py) << ',' << labNumber(sums.angularMomentum) << ','
         << sums.leftOut << '\n';
-}
-
-std::optional<double> modelDrift(const Model& model, std::optional<double> initial, unsigned workers) {
-    return energyDrift(conservationSums(model, workers).total, initial);
 }
 
 LabRecorder::LabRecorder(const LabOutputs& outputs, const Model& model)
@@ -126,9 +122,8 @@ void LabRecorder::start() {
     if (outputs_.energy) {
         EnergyLog::writeHeader(*outputs_.energy);
         log_.writeRow(model_, *outputs_.energy);
-        initial_ = log_.initial();
     } else if (outputs_.drift) {
-        initial_ = conservationSums(model_, outputs_.workers).total;
+        base_ = EnergyBase(conservationSums(model_, outputs_.workers));
     }
 }
 
@@ -143,6 +138,10 @@ void LabRecorder::writeFinalState(std::ostream& out) const {
     stateRows(out);
 }
 
-std::optional<double> LabRecorder::drift() const { return modelDrift(model_, initial_, outputs_.workers); }
+std::optional<double> LabRecorder::drift() const {
+    // With an energy file its rows have seen whether a body was lost on the way.
+    EnergyBase base = outputs_.energy ? log_.base() : base_;
+    return base.drift(conservationSums(model_, outputs_.workers));
+}
 
 }  // namespace vantorel

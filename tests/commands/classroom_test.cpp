@@ -239,6 +239,22 @@ TEST_F(Classroom, ResetZeroesTheStripsTickAndTheTimerShowsBesideIt) {
     EXPECT_TRUE(readFile(at("timer.txt")).starts_with("tick 8 (timer 3)  running")) << readFile(at("timer.txt"));
 }
 
+// A body that runs off to infinity is left out of the sums from then on; the strip's
+// drift would set the energy of the others against E0 of all, so it reads n/a until
+// the next Reset takes E0 again.
+TEST_F(Classroom, TheDriftIsWithoutMeaningOnceABodyIsLeftOutUntilTheNextReset) {
+    // Body 2 moves 3e38 pixels a tick: its x passes the float range in its second tick.
+    writeFile(path, "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 3E+38 90 5 1E+10\r\n");
+    runSession(enter() + "status " + at("start.txt") + "\nwait 3\nstatus " + at("lost.txt") +
+                   "\nkey space\ntype r\ntype\ntype\nstatus " + at("reset.txt") + "\n",
+               options);
+    EXPECT_NE(readFile(at("start.txt")).find("dE/E0 +0.00E+00"), std::string::npos) << readFile(at("start.txt"));
+    const std::string lost = readFile(at("lost.txt"));
+    EXPECT_NE(lost.find("1 left out"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("dE/E0 n/a"), std::string::npos) << lost;
+    EXPECT_NE(readFile(at("reset.txt")).find("dE/E0 +0.00E+00"), std::string::npos) << readFile(at("reset.txt"));
+}
+
 // A circular orbit typed at scale 1 comes round in Kepler's period T = 2 pi sqrt(r^3 / G M),
 // at scale 1 and zoomed in (a finer step), and keeps its energy within what the step
 // size explains.

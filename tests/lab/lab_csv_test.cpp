@@ -155,6 +155,14 @@ TEST(EnergyLog, FiguresDriftAndEmptyFieldsWithoutMeaning) {
          "tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out\n"
          "0,0,2,,,,4,0,0,1\n"
          "1,1,2,,,,4,0,0,1\n"},
+        // A body that stops being finite is left out: the drift would compare the energy
+        // of one body with E0 of two (and read 1), so it is empty from then on.
+        {"ABodyLostOnTheWay",
+         {{320, 240, 0, 90, 1, 1e9f}, {323, 244, 0, 90, 1, 3e9f}},
+         {{320, 240, 0, 90, 1, 1e9f}, {inf, 244, 0, 90, 1, 3e9f}},
+         "tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out\n"
+         "0,0,0,-40019999.8,-40019999.8,0,0,0,0,0\n"
+         "1,1,0,0,0,,0,0,0,1\n"},
     };
     for (const Case& c : cases) {
         EnergyLog log;
