@@ -16,6 +16,10 @@ ControlSettings controlSettings(const ProgramOptions& options) {
     settings.statusShown = options.statusShown;
     settings.shotsDirectory = options.shotsDirectory;
     settings.recordEvery = options.recordEvery;
+    settings.projector = options.projector;
+    settings.startPaused = options.startPaused;
+    settings.recordPixels = options.recordPixels;
+    settings.lessonHint = options.lessonHint;
     return settings;
 }
 

@@ -35,6 +35,10 @@ struct ProgramOptions {
     std::string shotsDirectory = ".";   // screenshots and recordings
     std::uint64_t recordEvery = 1;      // ticks between recorded states
     bool statusShown = true;            // the status strip at start
+    bool projector = false;             // the projector palette at start (F12 switches)
+    bool startPaused = false;           // every simulation is entered paused
+    bool recordPixels = false;          // F8 records the pixel state CSV instead of the SI one
+    std::string lessonHint;             // shown in the strip until a simulation runs (a preset's answers)
     unsigned threads = 0;               // threads the ticks' gravity runs on; 0: every core
     // clang-format on
     // Each gravity pass computed at its own body step instead of planned ahead (the

@@ -178,6 +178,7 @@ void Controls::perform(Action action) {
 
 void Controls::setSimulationRunning(bool running) {
     simulation_ = running;
+    if (running) settings_.lessonHint.clear();  // the preset's answers have been typed
     if (!running) {
         paused_ = false;
         steps_ = 0;
@@ -210,6 +211,7 @@ StripText Controls::stripText() const {
     state.recording = recordWanted_ && !recordFile_.empty();
     state.recordFile = recordFile_;
     state.recordRows = recordRows_;
+    state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
     const std::pair<Action, const char*> hints[] = {
         {Action::help, "keys"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},

@@ -64,6 +64,10 @@ struct ControlSettings {
     bool statusShown = true;            // false with --no-status
     std::string shotsDirectory = ".";   // where screenshots and recordings go (--shots)
     std::uint64_t recordEvery = 1;      // ticks between recorded states (--record-every)
+    bool projector = false;             // the projector palette from the start (--projector)
+    bool startPaused = false;           // every simulation entered paused (--start-paused)
+    bool recordPixels = false;          // F8 records the pixel state CSV (--record-pixels)
+    std::string lessonHint;             // shown until a simulation runs (--preset's answers)
 };
 
 class Controls {

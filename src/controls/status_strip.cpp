@@ -57,6 +57,7 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
     StripText rows;
     if (!f.simulation) {
         rows[0] = "no simulation running  " + capText(s.cap);
+        if (!s.hint.empty()) rows[0] += "  " + s.hint;
         rows[1] = s.keys;
     } else {
         std::string first = "tick " + std::to_string(f.ticks);

@@ -49,6 +49,7 @@ struct StripState {
     std::uint64_t recordRows = 0;
     std::string notice;            // empty when there is none
     std::string keys;              // the controls as the backend binds them, for the line shown before "E"
+    std::string hint;              // what to type for the loaded preset, shown before "E"
     // clang-format on
 };
 

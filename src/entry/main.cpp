@@ -148,16 +148,12 @@ int main(int argc, char** argv) {
     std::string scriptPath;
     std::string transcriptPath;
     std::uint64_t seed = 0;
-    int windowScale = 1;
-    double ticksPerSecond = 0;
     app.add_flag("--headless", headless, "Run without a window, keys from --script");
     app.add_option("--script", scriptPath, "Key script for --headless (- for standard input)");
     app.add_option("--transcript", transcriptPath, "Write everything the console shows to this file");
     auto* seedOption = app.add_option("--seed", seed, "Seed every random draw with this number instead of the clock");
-    app.add_option("--window-scale", windowScale, "Enlarge the window by this many whole pixels")
-        ->check(CLI::Range(1, 8));
-    app.add_option("--tps", ticksPerSecond, "Run at most this many ticks per second (default: as fast as possible)")
-        ->check(plainCheck(ticksPerSecondProblem));
+    ClassroomOptions classroom;
+    addClassroomOptions(app, classroom);
     ProgramOptions options;
     app.add_option("FILE", options.startFile,
                    "System file to load at start-up, as the main menu's Load would (a file named like a "
@@ -238,8 +234,12 @@ int main(int argc, char** argv) {
         return simulate(batch, stateOut, tracePath, energyPath);
     }
     if (compareCommand->parsed()) return compare(comparison, comparisonPath);
+    if (classroom.listPresets) return listPresets(std::cout, std::cerr) ? 0 : 1;
 
     if (!headless && !scriptPath.empty()) return usageError("--script needs --headless");
+    if (const Result<> applied = applyClassroomOptions(classroom, !headless, options); !applied.ok) {
+        return usageError(applied.reason);
+    }
     if (!options.startFile.empty()) {
         if (const auto clash = outputOverInput(options.startFile, "FILE", transcriptPath, "--transcript")) {
             return usageError(*clash);
@@ -258,7 +258,6 @@ int main(int argc, char** argv) {
 
     // The transcript is opened only now that the script has been read.
     if (seedOption->count() > 0) options.seed = seed;
-    options.ticksPerSecond = ticksPerSecond;
     options.statusShown = !noStatus;
     FileLayer files;
     OutputFile transcript(files);
@@ -283,7 +282,7 @@ int main(int argc, char** argv) {
         return finish(runInteractive(platform, options));
     }
 
-    Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{windowScale});
+    Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{classroom.windowScale});
     if (!window.ok) {
         std::cerr << "vantorel: " << window.reason << "\n";
         return 1;

@@ -114,7 +114,8 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   assert.equal(native.status, 0);
 
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  // Uncapped: the page starts at 60 ticks a second for watching.
+  const { page, problems } = await openProgram(context, 'seed=7&tps=max');
   await page.evaluate((script) => { window.Module.vantorel.play(script); }, generate);
   await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
   const run = await page.evaluate(() => new Promise((done) => {
@@ -162,6 +163,8 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(300);
   assert.equal(await ticks(), held);
   await page.waitForFunction(() => /paused/.test(document.getElementById('strip').textContent));
+  // Without tps in the address the page runs at a pace to watch.
+  assert.match(await page.textContent('#strip'), /cap 60\/s/);
   // The notice names the page's keys, not the window's F3 (the browser's own).
   assert.doesNotMatch(await page.textContent('#strip'), /F3/);
   assert.equal(await page.getAttribute('#buttons button[data-action="pause"]', 'aria-pressed'), 'true');

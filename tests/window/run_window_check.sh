@@ -215,10 +215,11 @@ bell_run bell-disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw"
 [[ ! -e $work/bell.raw ]] || fail "the bell wrote its sound to a file through SDL's disk driver"
 note "bell: two bells in the transcript, nothing on stderr, no sound file"
 
-# --- The simulation runs flat out and still takes keys: the space bar opens the
-# run-time menu, which stands the loop still; a quit request (SDL turns SIGTERM into
-# the same quit event a closed window gives) ends the running loop with status 0.
-start_app sim --seed 1 --transcript "$work/sim.txt"
+# --- The simulation runs flat out (--tps max: the window starts at 60 ticks a second)
+# and still takes keys: the space bar opens the run-time menu, which stands the loop
+# still; a quit request (SDL turns SIGTERM into the same quit event a closed window
+# gives) ends the running loop with status 0.
+start_app sim --seed 1 --tps max --transcript "$work/sim.txt"
 wait_for_picture menu "the main menu"
 for line in N c 5 "" E y "" ""; do
     [[ -n $line ]] && keys "$line"
