@@ -7,6 +7,7 @@
 
 #include "model/state_csv.h"
 #include "lab/conservation.h"
+#include "lab/lab_csv.h"
 #include "lab/run_clock.h"
 
 namespace vantorel {
@@ -154,15 +155,19 @@ void Classroom::startRecording() {
     recordName_ = fileName(path);
     recordRows_ = 0;
     recordTicks_ = 0;
-    writeStateHeader(record_);
+    if (controls_.recordPixels()) writeStateHeader(record_);
+    else writeSiStateHeader(record_, false);
     recordRows();
     if (!record_.is_open()) return;
     record_.flush();  // the first rows are on disk at once, paused or not
     controls_.notify("Recording to " + recordName_);
 }
 
+// The rows of `simulate --si` (the lab's exact clock, SI units, the view's shifts
+// undone), or with --record-pixels those of the script's state.
 void Classroom::recordRows() {
-    writeStateRows(model_, record_);
+    if (controls_.recordPixels()) writeStateRows(model_, record_);
+    else writeSiStateRows(model_, model_.state.viewShift, false, record_);
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
     if (!record_) {

@@ -1,8 +1,9 @@
 #pragma once
-// The simulation's side of the classroom controls (platform/controls.h): holding
+// The simulation's side of the classroom controls (controls/controls.h): holding
 // while paused and stepping one tick at a time, the tick-rate cap, recording the state
-// CSV, and the figures of the status strip: the physical time simulated and the
-// conservation sums, from a copy of the state taken between ticks.
+// (the SI rows of `simulate --si`, or the pixel state CSV with --record-pixels), and
+// the figures of the status strip: the lab's clock and the conservation sums, from a
+// copy of the state taken between ticks.
 //
 // The sums take a pass over all pairs, as long as a tick's gravity, so in the window
 // they are worked out a few times a second on a thread of their own and never hold up

@@ -123,6 +123,7 @@ void Controls::perform(Action action) {
         case Action::pause:
             if (!needSimulation(action)) break;
             paused_ = !paused_;
+            startHeld_ = false;
             steps_ = 0;
             notify(paused_ ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
                            : std::string("Running"));
@@ -178,9 +179,14 @@ void Controls::perform(Action action) {
 
 void Controls::setSimulationRunning(bool running) {
     simulation_ = running;
-    if (running) settings_.lessonHint.clear();  // the preset's answers have been typed
+    if (running) {
+        settings_.lessonHint.clear();  // the preset's answers have been typed
+        paused_ = startHeld_ = settings_.startPaused;
+        steps_ = 0;
+    }
     if (!running) {
         paused_ = false;
+        startHeld_ = false;
         steps_ = 0;
         markShown_ = false;
     }
@@ -207,6 +213,7 @@ void Controls::publish(const StatusFigures& figures) {
 StripText Controls::stripText() const {
     StripState state;
     state.paused = paused_;
+    if (startHeld_) state.startKey = binding(Action::pause);
     state.cap = cap_;
     state.recording = recordWanted_ && !recordFile_.empty();
     state.recordFile = recordFile_;

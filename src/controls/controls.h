@@ -89,6 +89,7 @@ public:
     bool stepWaiting() const { return paused_ && steps_ > 0; }
     double cap() const { return cap_; }
     std::uint64_t recordEvery() const { return settings_.recordEvery; }
+    bool recordPixels() const { return settings_.recordPixels; }
     // F8 turns the wish on and off; the simulation opens the file between ticks.
     bool recordWanted() const { return recordWanted_; }
     void setRecording(const std::string& file, std::uint64_t rows);
@@ -128,6 +129,7 @@ private:
     ControlSettings settings_;
     bool simulation_ = false;
     bool paused_ = false;
+    bool startHeld_ = false;  // paused on entering (--start-paused), not yet resumed
     std::uint64_t steps_ = 0;
     double cap_ = 0;
     bool statusShown_ = true;

@@ -43,6 +43,7 @@ struct StatusFigures {
 struct StripState {
     bool paused = false;
     // clang-format off
+    std::string startKey;          // paused on entering (--start-paused): the key that starts
     double cap = 0;                // ticks per second, 0: no cap
     bool recording = false;
     std::string recordFile;        // name without its directory
