@@ -213,6 +213,7 @@ void Controls::publish(const StatusFigures& figures) {
 StripText Controls::stripText() const {
     StripState state;
     state.paused = paused_;
+    state.menu = menuOpen();
     if (startHeld_) state.startKey = binding(Action::pause);
     state.cap = cap_;
     state.recording = recordWanted_ && !recordFile_.empty();

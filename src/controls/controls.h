@@ -84,6 +84,9 @@ public:
     void setSimulationRunning(bool running);
     bool simulationRunning() const { return simulation_; }
     bool paused() const { return paused_; }
+    // While the run-time menu (or a question it asks) waits for a typed line.
+    void setMenuOpen(bool open) { menuOpen_ = open; }
+    bool menuOpen() const { return simulation_ && menuOpen_; }
     // While paused: true once for every step asked for (F4), false otherwise.
     bool takeStep();
     bool stepWaiting() const { return paused_ && steps_ > 0; }
@@ -130,6 +133,7 @@ private:
     bool simulation_ = false;
     bool paused_ = false;
     bool startHeld_ = false;  // paused on entering (--start-paused), not yet resumed
+    bool menuOpen_ = false;
     std::uint64_t steps_ = 0;
     double cap_ = 0;
     bool statusShown_ = true;

@@ -62,7 +62,8 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
     } else {
         std::string first = "tick " + std::to_string(f.ticks);
         if (!sameCount(f.timer, f.ticks)) first += " (timer " + printed("%.0f", f.timer) + ")";
-        if (!s.paused) first += "  running";
+        if (s.menu) first += "  menu";
+        else if (!s.paused) first += "  running";
         else if (s.startKey.empty()) first += "  paused";
         else first += "  paused: " + s.startKey + " starts";
         if (usable(f.ticksPerSecond)) {

@@ -43,6 +43,7 @@ struct StatusFigures {
 struct StripState {
     bool paused = false;
     // clang-format off
+    bool menu = false;             // the run-time menu waits for an answer
     std::string startKey;          // paused on entering (--start-paused): the key that starts
     double cap = 0;                // ticks per second, 0: no cap
     bool recording = false;

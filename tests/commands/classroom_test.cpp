@@ -261,6 +261,18 @@ TEST_F(Classroom, TheStripsTimeAddsATickOfOneOverRootScaleAndTheEnergyKeepsThrou
 // run-time menu (the program's own tickCount) from start-up or its own reset: after a
 // Reset the tick starts again at 0 and the timer shows beside it; after the timer's
 // reset only the timer reads 0.
+// While the run-time menu waits the strip says so, not "running"; paused it says paused.
+TEST_F(Classroom, TheStripSaysMenuWhileAQuestionWaits) {
+    runSession(enter() + "wait 3\nkey space\nstatus " + at("menu.txt") + "\ntype z\nstatus " + at("zoom.txt") +
+                   "\ntype\ntype\nkey f3\nstatus " + at("paused.txt") + "\nkey f3\nwait 1\nstatus " +
+                   at("running.txt") + "\n",
+               options);
+    EXPECT_TRUE(readFile(at("menu.txt")).starts_with("tick 3  menu  ")) << readFile(at("menu.txt"));
+    EXPECT_TRUE(readFile(at("zoom.txt")).starts_with("tick 3  menu  ")) << readFile(at("zoom.txt"));
+    EXPECT_TRUE(readFile(at("paused.txt")).starts_with("tick 4  paused  ")) << readFile(at("paused.txt"));
+    EXPECT_TRUE(readFile(at("running.txt")).starts_with("tick 5  running  ")) << readFile(at("running.txt"));
+}
+
 TEST_F(Classroom, ResetZeroesTheStripsTickAndTheTimerShowsBesideIt) {
     runSession(enter() + "wait 10\nkey space\ntype r\ntype\ntype\nstatus " + at("reset.txt") + "\nwait 5\nstatus " +
                    at("after.txt") + "\nkey space\ntype i\ntype y\nwait 3\nstatus " + at("timer.txt") + "\n",

@@ -285,7 +285,7 @@ press Return Return Return
 wait_for "the title saying the simulation runs" title_is 'Vantorel - running*'
 
 press F3
-wait_for "the title saying paused" title_is 'Vantorel - paused'
+wait_for "the title saying paused" title_is 'Vantorel - paused - tick *'
 press F8
 recording=""
 find_recording() { recording=$(ls "$work/shots"/vantorel-*.csv 2>/dev/null | head -n1); [[ -n $recording && $(rows_of "$recording") -eq 3 ]]; }
@@ -349,6 +349,8 @@ rows=$(rows_of "$recording")
 sleep 0.5
 [[ $(rows_of "$recording") -eq $rows ]] || fail "F8 did not stop the recording"
 head -n1 "$recording" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "the recording has no state header"
+press space
+wait_for "the title saying the run-time menu waits" title_is 'Vantorel - menu - tick *'
 kill -TERM "$app_pid"
 wait_for_exit classroom 0
 expect_text "$work/classroom.txt" "Please include path and extension? $work/orbit.sys"

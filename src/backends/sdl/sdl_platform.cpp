@@ -280,19 +280,18 @@ Overlays SdlPlatform::overlays(Clock::time_point now) const {
     return o;
 }
 
-// "Vantorel", and in the simulation whether it runs and how fast.
+// "Vantorel", and in the simulation whether it runs (or the run-time menu waits, or it
+// is paused), its tick since entering or Reset, and how fast it runs.
 void SdlPlatform::showTitle() {
     std::string title = "Vantorel";
     if (controls_ && controls_->simulationRunning()) {
-        if (controls_->paused()) {
-            title += " - paused";
-        } else {
-            title += " - running";
-            const StatusFigures figures = controls_->figures();
-            if (figures.ticksPerSecond) {
-                title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
-                         " ticks/s";
-            }
+        const StatusFigures figures = controls_->figures();
+        const bool running = !controls_->menuOpen() && !controls_->paused();
+        title += controls_->menuOpen() ? " - menu" : running ? " - running" : " - paused";
+        title += " - tick " + std::to_string(figures.ticks);
+        if (running && figures.ticksPerSecond) {
+            title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
+                     " ticks/s";
         }
     }
     if (title == title_) return;
