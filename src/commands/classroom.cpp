@@ -303,4 +303,18 @@ std::optional<FollowedBody> Classroom::followedBody() const {
     return body;
 }
 
+std::vector<NumberedBody> Classroom::numberedBodies() const {
+    std::vector<NumberedBody> shown;
+    if (!controls_.simulationRunning()) return shown;
+    const BodyTable& b = model_.bodies;
+    const std::size_t n = walkBound(model_);
+    for (std::size_t k = 0; k < n && shown.size() < maxNumberedBodies; ++k) {
+        // The body pass's own test of what it draws (kernel/tick.h, onScreen).
+        if (!(b.x[k] >= 1 && b.x[k] <= 640 && b.y[k] >= 1 && b.y[k] <= 480)) continue;
+        const float radius = b.radius[k] >= 0 && b.radius[k] <= 1000 ? b.radius[k] : 0.0f;
+        shown.push_back({k + 1, b.x[k], b.y[k], radius});
+    }
+    return shown;
+}
+
 }  // namespace vantorel

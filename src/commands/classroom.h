@@ -53,6 +53,10 @@ public:
     // The strip as it stands: for a script, exact at the last tick.
     StripText stripText() const;
     std::optional<FollowedBody> followedBody() const;
+    // The bodies whose centres are on the screen, for their numbers (at most
+    // maxNumberedBodies of them, the first ones).
+    std::vector<NumberedBody> numberedBodies() const;
+    static constexpr std::size_t maxNumberedBodies = 500;
 
     // Physical seconds since entering or the last Reset (the lab's clock, RunClock);
     // absent once a tick had no meaningful length (a scale that is not positive).

@@ -62,6 +62,7 @@ public:
     void writeStatusText(std::ostream& out) const override;
     std::optional<FollowedBody> followedBody() const override;
     std::string systemFileBytes() const override;
+    std::vector<NumberedBody> numberedBodies() const override;
 
     Platform& platform;      // the backend: keys, clock, presenting, files
     ProgramOptions options;  // the command line's settings

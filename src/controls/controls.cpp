@@ -11,8 +11,8 @@
 
 namespace vantorel {
 
-const std::array<ActionInfo, 10> actions{{
-    {Action::help, "help", 1, "this key reference"},
+const std::array<ActionInfo, 12> actions{{
+    {Action::help, "help", 1, "help pages: keys, the strip, the menu"},
     {Action::screenshot, "screenshot", 2, "screenshot (PNG)"},
     {Action::pause, "pause", 3, "pause / resume"},
     {Action::step, "step", 4, "one tick while paused"},
@@ -21,7 +21,9 @@ const std::array<ActionInfo, 10> actions{{
     {Action::status, "status", 7, "status strip on / off"},
     {Action::record, "record", 8, "record the state CSV"},
     {Action::mark, "mark", 9, "mark the followed body"},
+    {Action::numbers, "numbers", 10, "body numbers on / off"},
     {Action::fullScreen, "full-screen", 11, "full screen"},
+    {Action::projector, "projector", 12, "projector palette (light)"},
 }};
 
 namespace {
@@ -95,6 +97,7 @@ Controls::Controls(const Framebuffer& screen, ControlSettings settings)
     : screen_(screen), settings_(std::move(settings)) {
     cap_ = settings_.ticksPerSecond > 0 ? settings_.ticksPerSecond : 0;
     statusShown_ = settings_.statusShown;
+    projector_ = settings_.projector;
     if (settings_.recordEvery == 0) settings_.recordEvery = 1;
     if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
 }
@@ -115,7 +118,7 @@ bool Controls::needSimulation(Action action) {
 void Controls::perform(Action action) {
     switch (action) {
         case Action::help:
-            helpShown_ = !helpShown_;
+            helpPage_ = helpPage_ == helpPages ? 0 : helpPage_ + 1;
             break;
         case Action::screenshot:
             screenshot();
@@ -166,6 +169,15 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             markShown_ = !markShown_;
             break;
+        case Action::numbers:
+            if (!needSimulation(action)) break;
+            numbersShown_ = !numbersShown_;
+            break;
+        case Action::projector:
+            projector_ = !projector_;
+            notify(projector_ ? "Projector palette: light background (the screen's pixels stay as drawn)"
+                              : std::string("The program's own palette"));
+            break;
         case Action::fullScreen:
             if (!fullScreenPossible_) {
                 notify("Full screen: only in the window");
@@ -189,6 +201,7 @@ void Controls::setSimulationRunning(bool running) {
         startHeld_ = false;
         steps_ = 0;
         markShown_ = false;
+        numbersShown_ = false;
     }
 }
 
@@ -239,6 +252,13 @@ StripText Controls::stripText() const {
     return formatStrip(figures, state);
 }
 
+std::string Controls::longNotice() const {
+    if (Clock::now() >= noticeUntil_) return {};
+    StatusFigures shown = figures();
+    shown.simulation = shown.simulation && simulation_;
+    return noticeFits(shown, notice_) ? std::string() : notice_;
+}
+
 std::string Controls::binding(Action action) const {
     if (bindingName_) return bindingName_(action);
     std::string key = std::to_string(actionInfo(action).functionKey);
@@ -251,7 +271,7 @@ StatusFigures Controls::figures() const {
     return figures_;
 }
 
-std::string Controls::freshPath(std::string_view extension) {
+std::string Controls::freshPath(std::string_view extension, std::string_view suffix) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -264,17 +284,19 @@ std::string Controls::freshPath(std::string_view extension) {
     if (directory.back() != '/') directory += '/';
     for (;;) {
         char name[96];
-        std::snprintf(name, sizeof name, "vantorel-%s.%03d-%llu.", stamp, static_cast<int>(millis),
+        std::snprintf(name, sizeof name, "vantorel-%s.%03d-%llu", stamp, static_cast<int>(millis),
                       static_cast<unsigned long long>(++shots_));
-        const std::string path = directory + name + std::string(extension);
+        const std::string path = directory + name + std::string(suffix) + "." + std::string(extension);
         // Another program (or another run in the same millisecond) may have taken it.
         if (!exists(path)) return path;
     }
 }
 
+// The screen's own pixels, in the colours it is shown in: with the projector palette
+// on, the PNG's palette is the projector's (the indices stay) and its name says so.
 void Controls::screenshot() {
-    const std::string path = freshPath("png");
-    if (const Result<> written = writePng(screen_, path); written.ok) {
+    const std::string path = freshPath("png", projector_ ? "-projector" : "");
+    if (const Result<> written = writePng(screen_, path, projector_ ? projectorPalette : pcPalette); written.ok) {
         const auto slash = path.rfind('/');
         notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
     } else {

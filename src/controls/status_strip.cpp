@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 namespace vantorel {
 
@@ -46,7 +47,37 @@ std::string clip(std::string text) {
     return text;
 }
 
+// The last row's start: what the scale bar's 100 pixels are in metres.
+std::string barText(const StatusFigures& f) {
+    std::string text = "|- 100 px -| = " + (f.simulation ? stripNumber(f.metresPer100Pixels) : std::string("n/a"));
+    if (f.simulation && usable(f.metresPer100Pixels)) text += " m";
+    return text;
+}
+
 }  // namespace
+
+bool noticeFits(const StatusFigures& figures, const std::string& notice) {
+    return barText(figures).size() + 2 + notice.size() <= stripColumns;
+}
+
+std::vector<std::string> wrapText(const std::string& text, std::size_t columns) {
+    std::vector<std::string> lines;
+    if (columns == 0) columns = 1;
+    std::string_view rest = text;
+    while (rest.size() > columns) {
+        std::size_t cut = rest.rfind(' ', columns);
+        std::size_t next = cut + 1;  // the space goes
+        if (cut == std::string_view::npos || cut == 0) {
+            cut = rest.rfind('/', columns - 1);
+            if (cut == std::string_view::npos || cut == 0) cut = columns - 1;
+            next = ++cut;  // the '/' stays at the end of the line
+        }
+        lines.emplace_back(rest.substr(0, cut));
+        rest.remove_prefix(next);
+    }
+    lines.emplace_back(rest);
+    return lines;
+}
 
 std::string stripNumber(std::optional<double> value) {
     if (!usable(value)) return "n/a";
@@ -85,9 +116,8 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
         rows[1] = second;
     }
 
-    std::string third = "|- 100 px -| = " + (f.simulation ? stripNumber(f.metresPer100Pixels) : std::string("n/a"));
-    if (f.simulation && usable(f.metresPer100Pixels)) third += " m";
-    std::string message = s.notice;
+    std::string third = barText(f);
+    std::string message = noticeFits(f, s.notice) ? s.notice : std::string();
     if (message.empty() && s.recording) {
         message = "REC " + s.recordFile + " " + std::to_string(s.recordRows) + " rows";
     }

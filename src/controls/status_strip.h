@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vantorel {
 
@@ -57,7 +58,14 @@ struct StripState {
 
 using StripText = std::array<std::string, stripRows>;
 
+// The three rows. A notice too long for the last row beside the scale bar is left out
+// of it (noticeFits): a presenter shows it whole, wrapped, over the screen.
 StripText formatStrip(const StatusFigures& figures, const StripState& state);
+bool noticeFits(const StatusFigures& figures, const std::string& notice);
+
+// `text` in lines of at most `columns` characters, broken after spaces where it can,
+// else after a '/' (a long path), else anywhere; nothing is cut off.
+std::vector<std::string> wrapText(const std::string& text, std::size_t columns);
 
 // A figure as the strip shows it: four significant digits, "-1.235E+33"; "n/a" when absent.
 std::string stripNumber(std::optional<double> value);

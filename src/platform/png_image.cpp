@@ -23,7 +23,7 @@ struct PngErrors {
 
 void onPngWarning(png_structp, png_const_charp) {}
 
-bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
+bool writeImage(std::FILE* file, const Framebuffer& fb, const Palette& colours, PngErrors& errors) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
     if (!png) {
         errors.message = "out of memory";
@@ -37,9 +37,9 @@ bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
     }
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
-        palette[i].red = static_cast<png_byte>(pcPalette[i] >> 16);
-        palette[i].green = static_cast<png_byte>(pcPalette[i] >> 8);
-        palette[i].blue = static_cast<png_byte>(pcPalette[i]);
+        palette[i].red = static_cast<png_byte>(colours[i] >> 16);
+        palette[i].green = static_cast<png_byte>(colours[i] >> 8);
+        palette[i].blue = static_cast<png_byte>(colours[i]);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -59,11 +59,11 @@ bool writeImage(std::FILE* file, const Framebuffer& fb, PngErrors& errors) {
 
 }  // namespace
 
-Result<> writePng(const Framebuffer& fb, const std::string& path) {
+Result<> writePng(const Framebuffer& fb, const std::string& path, const Palette& palette) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
     PngErrors errors;
-    bool ok = writeImage(file, fb, errors);
+    bool ok = writeImage(file, fb, palette, errors);
     if (std::fclose(file) != 0 && ok) {
         ok = false;
         errors.message = std::strerror(errno);

@@ -97,7 +97,7 @@ std::string zlibOf(const std::string& raw) {
     return zlib;
 }
 
-std::string encode(const Framebuffer& fb) {
+std::string encode(const Framebuffer& fb, const Palette& colours) {
     // Rows of palette indices, each after filter byte 0 (none).
     std::string raw;
     raw.reserve(static_cast<std::size_t>(screenHeight) * (screenWidth + 1));
@@ -113,7 +113,7 @@ std::string encode(const Framebuffer& fb) {
     putBigEndian(header, screenHeight);
     header += {'\x08', '\x03', '\x00', '\x00', '\x00'};  // 8 bits, palette, deflate, no filter choice, no interlace
     std::string palette;
-    for (const std::uint32_t rgb : pcPalette) {
+    for (const std::uint32_t rgb : colours) {
         palette.push_back(static_cast<char>((rgb >> 16) & 0xFFu));
         palette.push_back(static_cast<char>((rgb >> 8) & 0xFFu));
         palette.push_back(static_cast<char>(rgb & 0xFFu));
@@ -129,10 +129,10 @@ std::string encode(const Framebuffer& fb) {
 
 }  // namespace
 
-Result<> writePng(const Framebuffer& fb, const std::string& path) {
+Result<> writePng(const Framebuffer& fb, const std::string& path, const Palette& colours) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return failure("cannot create " + path + ": " + std::strerror(errno));
-    const std::string png = encode(fb);
+    const std::string png = encode(fb, colours);
     bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
     int error = ok ? 0 : errno;
     if (std::fclose(file) != 0 && ok) {

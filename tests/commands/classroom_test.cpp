@@ -194,6 +194,15 @@ TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
     EXPECT_NE(readFile(at("menu.txt")).find("Pause: no simulation is running"), std::string::npos);
 }
 
+// The help pages, the body numbers and the projector palette change what a window
+// presents, never the screen: a script's screenshot is the same with them on.
+TEST_F(Classroom, HelpNumbersAndTheProjectorLeaveTheScreenAsDrawn) {
+    runSession(enter() + "wait 3\nkey f3\nscreenshot " + at("before.png") +
+                   "\nkey f1\nkey f10\nkey f12\nscreenshot " + at("after.png") + "\n",
+               options);
+    EXPECT_EQ(readFile(at("before.png")), readFile(at("after.png")));
+}
+
 TEST_F(Classroom, TheCapFollowsTheLadderAndHoldsTheTicksBack) {
     options.ticksPerSecond = 30;
     const std::string script = enter() + "key f6\nstatus " + at("faster.txt") + "\nkey f5\nkey f5\nkey f6\nstatus " +

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "platform/framebuffer.h"
+#include "platform/png_image.h"
 #include "support/test_support.h"
 
 namespace vantorel {
@@ -36,7 +37,8 @@ TEST(ActionTable, FunctionKeysOfTheWindowAndTheScript) {
     } cases[] = {
         {"f1", Action::help},    {"F2", Action::screenshot}, {"f3", Action::pause},   {"f4", Action::step},
         {"f5", Action::slower},  {"f6", Action::faster},     {"f7", Action::status},  {"f8", Action::record},
-        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", std::nullopt},  {"f12", std::nullopt},
+        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", Action::numbers}, {"f12", Action::projector},
+        {"f13", std::nullopt},   {"f010", std::nullopt},
         {"f0", std::nullopt},    {"f01", std::nullopt},      {"f", std::nullopt},     {"f1x", std::nullopt},
         {"g1", std::nullopt},    {"f111", std::nullopt},     {"", std::nullopt},
     };
@@ -73,7 +75,8 @@ protected:
         s.shotsDirectory = dir.path().string();
         return s;
     }
-    std::string notice(const Controls& c) { return c.stripText()[2]; }
+    // The notice where it shows: in the strip's last row, or whole over the screen.
+    std::string notice(const Controls& c) { return c.stripText()[2] + "\n" + c.longNotice(); }
 
     TempDir dir;
     Framebuffer screen;
@@ -182,11 +185,85 @@ TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
     EXPECT_TRUE(controls.recordWanted());
     controls.setRecording("vantorel-x.csv", 12);
     controls.notify("");
-    EXPECT_EQ(notice(controls), "|- 100 px -| = n/a  REC vantorel-x.csv 12 rows");
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a  REC vantorel-x.csv 12 rows");
     controls.perform(Action::record);
     EXPECT_FALSE(controls.recordWanted());
     EXPECT_NE(notice(controls).find("Saved vantorel-x.csv, 12 rows"), std::string::npos);
     EXPECT_EQ(heard, (std::vector<Action>{Action::record, Action::record}));
+}
+
+// A notice that does not fit beside the scale bar is left out of the strip's row and
+// shown whole; the strip's rows never carry a cut-off notice.
+TEST_F(ControlsTest, ALongNoticeIsShownWholeNotCutOff) {
+    Controls controls(screen, settings());
+    const std::string shortOne = "Screenshot vantorel-20261225-101010.123-1.png";
+    controls.notify(shortOne);
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a  " + shortOne);
+    EXPECT_EQ(controls.longNotice(), "");
+    const std::string longOne = "Screenshot failed: cannot create /usr/share/vantorel/presets/"
+                                "vantorel-20261225-101010.123-1.png: Permission denied";
+    controls.notify(longOne);
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a");
+    EXPECT_EQ(controls.longNotice(), longOne);
+}
+
+TEST(WrapText, BreaksAtSpacesThenSlashesAndKeepsEveryCharacter) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 10, {"short"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"Saved /home/teacher/Pictures/vantorel-1.csv, 3 rows", 20,
+         {"Saved", "/home/teacher/", "Pictures/", "vantorel-1.csv, 3", "rows"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wrapText(c.text, c.columns), c.lines) << c.text;
+        for (const std::string& line : wrapText(c.text, c.columns)) EXPECT_LE(line.size(), c.columns) << c.text;
+    }
+}
+
+TEST_F(ControlsTest, TheHelpPagesGoRoundAndTheDisplayControlsNeedNoKeys) {
+    Controls controls(screen, settings());
+    std::vector<int> pages;
+    for (int k = 0; k <= helpPages; ++k) {
+        controls.perform(Action::help);
+        pages.push_back(controls.helpPage());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_FALSE(controls.projector());
+    controls.perform(Action::projector);
+    EXPECT_TRUE(controls.projector());
+    controls.perform(Action::numbers);  // body numbers only in the simulation
+    EXPECT_FALSE(controls.numbersShown());
+    controls.setSimulationRunning(true);
+    controls.perform(Action::numbers);
+    EXPECT_TRUE(controls.numbersShown());
+    controls.setSimulationRunning(false);
+    EXPECT_FALSE(controls.numbersShown());
+    ControlSettings projected = settings();
+    projected.projector = true;
+    EXPECT_TRUE(Controls(screen, projected).projector());
+}
+
+// F2 with the projector palette on: the screen's own indices in the projector's colours,
+// "-projector" in the name.
+TEST_F(ControlsTest, AProjectorScreenshotHasItsPaletteAndSaysSoInItsName) {
+    ControlSettings s = settings();
+    s.projector = true;
+    Controls controls(screen, s);
+    screen.setPixel(3, 4, 1);
+    controls.perform(Action::screenshot);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().ends_with("-projector.png")) << files[0];
+    const std::string path = (dir / "same.png").string();
+    ASSERT_TRUE(writePng(screen, path, projectorPalette).ok);
+    EXPECT_EQ(testing::readFile(files[0]), testing::readFile(path));
 }
 
 TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {

@@ -99,7 +99,8 @@ private:
     const StateReporter* state_ = nullptr;
     Controls* controls_ = nullptr;
     FileLayer files_;
-    std::array<std::uint32_t, presentPalette.size()> argb_{};
+    std::array<std::uint32_t, presentPalette.size()> argb_{};           // the program's palette
+    std::array<std::uint32_t, presentPalette.size()> projectorArgb_{};  // F12's
     int windowScale_ = 1;
     bool stripShown_ = false;
     bool fullScreenShown_ = false;
@@ -219,7 +220,11 @@ bool SdlPlatform::open(int scale, std::string& error) {
     frameInterval_ = std::chrono::nanoseconds(1'000'000'000 / refresh);
 
     windowScale_ = scale;
-    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | presentPalette[i];
+    const auto projector = presentedColours(true);
+    for (std::size_t i = 0; i < argb_.size(); ++i) {
+        argb_[i] = 0xFF000000u | presentPalette[i];
+        projectorArgb_[i] = 0xFF000000u | projector[i];
+    }
     SDL_StartTextInput();
     const auto now = Clock::now();
     lastPresent_ = now - frameInterval_;
@@ -271,9 +276,14 @@ void SdlPlatform::control(int functionKey) {
 Overlays SdlPlatform::overlays(Clock::time_point now) const {
     Overlays o;
     if (!controls_) return o;
-    o.help = controls_->helpShown();
-    if (controls_->statusShown()) o.strip = controls_->stripText();
+    o.helpPage = controls_->helpPage();
+    if (controls_->statusShown()) {
+        o.strip = controls_->stripText();
+        if (const std::string notice = controls_->longNotice(); !notice.empty()) o.notice = wrapText(notice, 78);
+    }
     if (controls_->markShown() && state_) o.mark = state_->followedBody();
+    if (controls_->numbersShown() && state_) o.numbers = state_->numberedBodies();
+    o.palette = controls_->colourQuestion() && controls_->simulationRunning();
     if (waiting_ && console_ && cursorShown(std::chrono::duration<double>(now - lastKey_).count())) {
         o.cursor = cursorCell(console_->column(), console_->row());
     }
@@ -377,10 +387,11 @@ void SdlPlatform::present(Clock::time_point now) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &used, &pixels, &pitch) == 0) {
+        const auto& colours = controls_ && controls_->projector() ? projectorArgb_ : argb_;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* source = frame_.row(y);
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < screenWidth; ++x) row[x] = argb_[source[x] < argb_.size() ? source[x] : 0];
+            for (int x = 0; x < screenWidth; ++x) row[x] = colours[source[x] < colours.size() ? source[x] : 0];
         }
         SDL_UnlockTexture(texture_);
     }
