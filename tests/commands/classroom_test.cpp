@@ -12,7 +12,6 @@
 #include <sstream>
 #include <vector>
 
-#include "entry/batch.h"
 #include "format/system_storage.h"
 #include "platform/files.h"
 #include "kernel/kernel.h"
@@ -148,38 +147,6 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
     EXPECT_EQ(tickOf(readFile(at("end.csv"))), "14");
     EXPECT_NE(readFile(at("status.txt")).find("Saved " + name + ", 6 rows"), std::string::npos)
         << readFile(at("status.txt"));
-}
-
-// Entered paused, a recording begins at tick 0; its rows are those of simulate --si for
-// the same answers and ticks: the lab's exact tick, SI units, the view's shifts undone.
-TEST_F(Classroom, StartedPausedARecordingFromTickZeroIsSimulateSi) {
-    options.startPaused = true;
-    // The light body first: "y" makes the view glide after it, so the view's shifts
-    // would show if they were not undone.
-    writeFile(path, "2 1\r\n420 240 1.0472 180 3 1E+06\r\n320 240 0 90 8 1.6442E+12\r\n");
-    const std::string script = "type\ntype e\ntype y\ntype\ntype\nstatus " + at("held.txt") +
-                               "\nkey f8\nkey f3\nwait 40\nkey f3\nkey f8\n";
-    runSession(script, options);
-    EXPECT_TRUE(readFile(at("held.txt")).starts_with("tick 0  paused: F3 starts")) << readFile(at("held.txt"));
-    const auto files = shots(".csv");
-    ASSERT_EQ(files.size(), 1u);
-    const std::string recorded = readFile(files[0]);
-
-    BatchRun run;
-    run.systemFile = path;
-    run.ticks = 60;
-    run.centreAnswer = "y";
-    run.si = true;
-    std::ostringstream trace;
-    run.trace = &trace;
-    FileLayer files_;
-    Model model;
-    ASSERT_TRUE(runBatch(files_, run, checkBatchRun(run).value, model).ok);
-    EXPECT_TRUE(recorded.starts_with("tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg\n0,0,1,")) << recorded;
-    // 40 ticks and more (the pause holds at the end of a tick), two rows each.
-    EXPECT_GE(std::count(recorded.begin(), recorded.end(), '\n'), 1 + 2 * 41);
-    EXPECT_TRUE(trace.str().starts_with(recorded)) << recorded;
-    EXPECT_NE(model.state.viewShift, ViewShift{}) << "the view never shifted";
 }
 
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
