@@ -102,6 +102,31 @@ Placement placeWhole(int contentWidth, int contentHeight, int displayWidth, int 
     return p;
 }
 
+Layout fitLayout(int width, int height, bool strip) {
+    Layout layout;
+    for (int factor = std::max(1, std::min(width / screenWidth, height / screenHeight)); factor >= 1; --factor) {
+        layout.screenFactor = factor;
+        layout.stripFactor = 0;
+        if (!strip) break;
+        const int room = height - screenHeight * factor;
+        layout.stripFactor = std::clamp(room / stripHeight, 0, factor);
+        if (layout.stripFactor >= 1) break;
+    }
+    if (strip) layout.stripFactor = std::max(layout.stripFactor, 1);  // a tiny area still shows it
+    layout.x = (width - layout.width()) / 2;
+    layout.y = (height - layout.height()) / 2;
+    layout.stripX = (width - screenWidth * layout.stripFactor) / 2;
+    return layout;
+}
+
+Layout windowLayout(int screenFactor, int stripFactor) {
+    Layout layout;
+    layout.screenFactor = std::max(1, screenFactor);
+    layout.stripFactor = std::clamp(stripFactor, 0, layout.screenFactor);
+    layout.stripX = (layout.width() - screenWidth * layout.stripFactor) / 2;
+    return layout;
+}
+
 void Frame::set(int x, int y, std::uint8_t colour) {
     if (x < 0 || y < 0 || x >= screenWidth || y >= height_) return;
     pixels_[static_cast<std::size_t>(y) * screenWidth + x] = colour;

@@ -92,4 +92,24 @@ struct Placement {
 };
 Placement placeWhole(int contentWidth, int contentHeight, int displayWidth, int displayHeight);
 
+// Where the screen and the strip under it go in an area of `width` x `height` pixels
+// (a window, or the display in full screen): the screen at the largest whole factor at
+// which it fits with the strip under it, the strip at the same factor or, where only a
+// smaller one leaves room, at the largest smaller one (on a 1080-line display a 2x
+// screen of 960 rows with a 1x strip of 48, where a 2x strip of 96 would not fit).
+// Both are centred across the area, the screen and strip together down it; the rest
+// is black bars. At least 1 each, however small the area.
+struct Layout {
+    int screenFactor = 1;
+    int stripFactor = 0;  // 0: no strip
+    int x = 0, y = 0;     // the screen's top left corner
+    int stripX = 0;       // the strip's left edge; its top is y + screenHeight * screenFactor
+    int width() const { return screenWidth * screenFactor; }
+    int height() const { return screenHeight * screenFactor + stripHeight * stripFactor; }
+};
+Layout fitLayout(int width, int height, bool strip);
+// The area a window takes to show the screen at `screenFactor` and the strip at
+// `stripFactor` exactly (0: no strip).
+Layout windowLayout(int screenFactor, int stripFactor);
+
 }  // namespace vantorel

@@ -203,7 +203,9 @@ TEST(Frame, NumbersPaletteAndNoticeAreOverlays) {
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
             const std::uint8_t p = frame.pixel(x, y);
-            if (p != fb.pixel(x, y)) EXPECT_TRUE(p == numberColour || p == helpBackground) << x << "," << y;
+            if (p != fb.pixel(x, y)) {
+                EXPECT_TRUE(p == numberColour || p == helpBackground) << x << "," << y;
+            }
         }
     }
 
@@ -249,6 +251,49 @@ TEST(Frame, TheProjectorPaletteSwapsOnlyTheProgramsColours) {
     }
     EXPECT_LT(brightness(projector[7]), brightness(0x404040)) << "the default text and bodies";
     for (std::size_t i = 16; i < projector.size(); ++i) EXPECT_EQ(projector[i], program[i]) << i;
+}
+
+// A window or a full screen shows the screen at the largest whole factor that fits with
+// the strip under it, the strip at a smaller factor where only that leaves room.
+TEST(Frame, TheLayoutTakesTheLargestWholeFactorsThatFit) {
+    const struct {
+        int w, h;
+        bool strip;
+        int screen, strip_, x, y, stripX;
+    } cases[] = {
+        // 1920 x 1080 less a title bar: 2x with a 2x strip is 1056 rows, 2x with 1x 1008.
+        {1920, 1040, true, 2, 1, 320, 16, 640},
+        {1920, 1080, true, 2, 2, 320, 12, 320},
+        {1280, 680, true, 1, 1, 320, 76, 320},    // 1280 x 720 less a title bar
+        {1600, 1160, true, 2, 2, 160, 52, 160},
+        {3840, 2120, true, 4, 4, 640, 4, 640},
+        {1400, 1100, true, 2, 2, 60, 22, 60},     // a window made larger by hand: black bars
+        {1000, 800, false, 1, 0, 180, 160, 500},  // without the strip
+        {1279, 1200, true, 1, 1, 319, 336, 319},  // one pixel short of 2x across
+        {640, 500, true, 1, 1, 0, -14, 0},        // too small: one pixel a pixel, the strip still there
+    };
+    for (const auto& c : cases) {
+        const Layout l = fitLayout(c.w, c.h, c.strip);
+        EXPECT_EQ(l.screenFactor, c.screen) << c.w << "x" << c.h;
+        EXPECT_EQ(l.stripFactor, c.strip_) << c.w << "x" << c.h;
+        EXPECT_EQ(l.x, c.x) << c.w << "x" << c.h;
+        EXPECT_EQ(l.y, c.y) << c.w << "x" << c.h;
+        EXPECT_EQ(l.stripX, c.stripX) << c.w << "x" << c.h;
+    }
+    const Layout window = windowLayout(2, 1);
+    EXPECT_EQ(window.width(), 1280);
+    EXPECT_EQ(window.height(), 1008);
+    EXPECT_EQ(window.stripX, 320);
+    EXPECT_EQ(windowLayout(1, 0).height(), 480);
+    // A window's own size fits its own factors exactly.
+    for (const auto& [screen, strip] : {std::pair{1, 1}, {2, 1}, {2, 2}, {3, 2}, {4, 0}}) {
+        const Layout own = windowLayout(screen, strip);
+        const Layout fitted = fitLayout(own.width(), own.height(), strip > 0);
+        EXPECT_EQ(fitted.screenFactor, screen);
+        EXPECT_EQ(fitted.stripFactor, strip);
+        EXPECT_EQ(fitted.x, 0);
+        EXPECT_EQ(fitted.y, 0);
+    }
 }
 
 TEST(Frame, FullScreenScalesByWholePixelsKeepingTheShape) {
