@@ -17,11 +17,6 @@ namespace {
 // How often the strip's figures are brought up to date in the window.
 constexpr auto refreshInterval = std::chrono::milliseconds(250);
 
-std::string fileName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 Classroom::Classroom(Model& model, Platform& platform, Controls& controls)
@@ -143,16 +138,23 @@ void Classroom::leave() {
     controls_.publish(shown_);
 }
 
+// In the first of the controls' folders that takes the file; when none does, the
+// notice says why for each.
 void Classroom::startRecording() {
-    const std::string path = controls_.freshPath("csv");
-    record_.open(path, std::ios::binary | std::ios::trunc);
-    if (!record_) {
-        controls_.endRecording();
-        controls_.notify("Recording failed: cannot create " + path + ": " + std::strerror(errno));
+    std::string path, reasons;
+    for (const std::string& folder : controls_.shotFolders()) {
+        path = controls_.freshPathIn(folder, "csv");
+        record_.open(path, std::ios::binary | std::ios::trunc);
+        if (record_) break;
+        reasons += (reasons.empty() ? "cannot create " : "; cannot create ") + path + ": " + std::strerror(errno);
         record_.clear();
+    }
+    if (!record_.is_open()) {
+        controls_.endRecording();
+        controls_.notify("Recording failed: " + reasons);
         return;
     }
-    recordName_ = fileName(path);
+    recordName_ = path;  // the whole path: the strip shows its name, the notices all of it
     recordRows_ = 0;
     recordTicks_ = 0;
     if (controls_.recordPixels()) writeStateHeader(record_);
@@ -160,7 +162,7 @@ void Classroom::startRecording() {
     recordRows();
     if (!record_.is_open()) return;
     record_.flush();  // the first rows are on disk at once, paused or not
-    controls_.notify("Recording to " + recordName_);
+    controls_.notify("Recording to " + path);
 }
 
 // The rows of `simulate --si` (the lab's exact clock, SI units, the view's shifts

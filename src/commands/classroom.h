@@ -95,7 +95,7 @@ private:
 
     // Recording.
     std::ofstream record_;
-    std::string recordName_;
+    std::string recordName_;  // the recording's whole path
     std::uint64_t recordRows_ = 0;
     std::uint64_t recordTicks_ = 0;
 

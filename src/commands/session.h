@@ -32,7 +32,7 @@ struct ProgramOptions {
     double ticksPerSecond = 0;          // 0: no cap; F5 and F6 change it while running
     std::ostream* transcript = nullptr;
     std::string startFile;              // loaded at start-up as Load would; empty: none
-    std::string shotsDirectory = ".";   // screenshots and recordings
+    std::string shotsDirectory;         // screenshots and recordings (--shots); empty: see ControlSettings
     std::uint64_t recordEvery = 1;      // ticks between recorded states
     bool statusShown = true;            // the status strip at start
     bool projector = false;             // the projector palette at start (F12 switches)

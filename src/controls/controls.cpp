@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/framebuffer.h"
 #include "platform/png_image.h"
+#include "platform/user_folders.h"
 
 namespace vantorel {
 
@@ -99,7 +101,6 @@ Controls::Controls(const Framebuffer& screen, ControlSettings settings)
     statusShown_ = settings_.statusShown;
     projector_ = settings_.projector;
     if (settings_.recordEvery == 0) settings_.recordEvery = 1;
-    if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
 }
 
 void Controls::notify(std::string text) {
@@ -159,7 +160,7 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             if (recordWanted_) {
                 recordWanted_ = false;
-                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");
+                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");  // the whole path
             } else {
                 recordWanted_ = true;
                 notify("Recording starts with the next tick");
@@ -230,7 +231,7 @@ StripText Controls::stripText() const {
     if (startHeld_) state.startKey = binding(Action::pause);
     state.cap = cap_;
     state.recording = recordWanted_ && !recordFile_.empty();
-    state.recordFile = recordFile_;
+    state.recordFile = recordFile_.substr(recordFile_.rfind('/') + 1);  // (npos + 1 is 0)
     state.recordRows = recordRows_;
     state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
@@ -271,7 +272,20 @@ StatusFigures Controls::figures() const {
     return figures_;
 }
 
+std::vector<std::string> Controls::shotFolders() const {
+    if (!settings_.shotsDirectory.empty()) return {settings_.shotsDirectory};
+    std::vector<std::string> folders{currentFolder()};
+    for (const std::optional<std::string>& more : {picturesFolder(), homeFolder()}) {
+        if (more && std::find(folders.begin(), folders.end(), *more) == folders.end()) folders.push_back(*more);
+    }
+    return folders;
+}
+
 std::string Controls::freshPath(std::string_view extension, std::string_view suffix) {
+    return freshPathIn(shotFolders().front(), extension, suffix);
+}
+
+std::string Controls::freshPathIn(const std::string& folder, std::string_view extension, std::string_view suffix) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -280,7 +294,7 @@ std::string Controls::freshPath(std::string_view extension, std::string_view suf
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string directory = settings_.shotsDirectory;
+    std::string directory = folder.empty() ? std::string(".") : folder;
     if (directory.back() != '/') directory += '/';
     for (;;) {
         char name[96];
@@ -295,13 +309,21 @@ std::string Controls::freshPath(std::string_view extension, std::string_view suf
 // The screen's own pixels, in the colours it is shown in: with the projector palette
 // on, the PNG's palette is the projector's (the indices stay) and its name says so.
 void Controls::screenshot() {
-    const std::string path = freshPath("png", projector_ ? "-projector" : "");
-    if (const Result<> written = writePng(screen_, path, projector_ ? projectorPalette : pcPalette); written.ok) {
-        const auto slash = path.rfind('/');
-        notify("Screenshot " + path.substr(slash == std::string::npos ? 0 : slash + 1));
-    } else {
-        notify("Screenshot failed: " + written.reason);
+    const char* suffix = projector_ ? "-projector" : "";
+    const Palette& palette = projector_ ? projectorPalette : pcPalette;
+    // The first folder that takes the file; each one that did not, and why, for the
+    // notice when none did.
+    std::string reasons;
+    for (const std::string& folder : shotFolders()) {
+        const std::string path = freshPathIn(folder, "png", suffix);
+        const Result<> written = writePng(screen_, path, palette);
+        if (written.ok) {
+            notify("Screenshot " + path);
+            return;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + written.reason;
     }
+    notify("Screenshot failed: " + reasons);
 }
 
 }  // namespace vantorel

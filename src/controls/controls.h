@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "controls/status_strip.h"
 
@@ -67,7 +68,9 @@ double fasterCap(double cap);
 struct ControlSettings {
     double ticksPerSecond = 0;          // the cap at start (--tps); 0: as fast as possible
     bool statusShown = true;            // false with --no-status
-    std::string shotsDirectory = ".";   // where screenshots and recordings go (--shots)
+    // Where screenshots and recordings go (--shots); empty: the current folder, else
+    // (when it cannot take the file) the user's pictures folder, else home.
+    std::string shotsDirectory;
     std::uint64_t recordEvery = 1;      // ticks between recorded states (--record-every)
     bool projector = false;             // the projector palette from the start (--projector)
     bool startPaused = false;           // every simulation entered paused (--start-paused)
@@ -100,6 +103,7 @@ public:
     bool recordPixels() const { return settings_.recordPixels; }
     // F8 turns the wish on and off; the simulation opens the file between ticks.
     bool recordWanted() const { return recordWanted_; }
+    // The recording's whole path and the rows written so far.
     void setRecording(const std::string& file, std::uint64_t rows);
     // Recording ended (stopped, failed, or the simulation left): the wish goes too.
     void endRecording();
@@ -135,10 +139,14 @@ public:
     void nameBindings(std::function<std::string(Action)> name) { bindingName_ = std::move(name); }
     std::string binding(Action action) const;
 
-    // A path in the shots directory that names no file yet:
+    // The folders a screenshot or a recording is tried in, in order: --shots alone,
+    // else the current folder, the pictures folder and home (user_folders.h).
+    std::vector<std::string> shotFolders() const;
+    // A path in `folder` (by default the first of shotFolders) that names no file yet:
     // vantorel-YYYYMMDD-HHMMSS.mmm-N.EXT (with `suffix` before the dot), local time,
     // N counting up in this run.
     std::string freshPath(std::string_view extension, std::string_view suffix = {});
+    std::string freshPathIn(const std::string& folder, std::string_view extension, std::string_view suffix = {});
 
 private:
     void screenshot();

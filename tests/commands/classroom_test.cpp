@@ -145,8 +145,26 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
     while (std::getline(rows, line)) ticks.push_back(line.substr(0, line.find(',')));
     EXPECT_EQ(ticks, (std::vector<std::string>{"6", "6", "9", "9", "12", "12"}));
     EXPECT_EQ(tickOf(readFile(at("end.csv"))), "14");
-    EXPECT_NE(readFile(at("status.txt")).find("Saved " + name + ", 6 rows"), std::string::npos)
+    // The notice names the whole path.
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + files[0].string() + ", 6 rows"), std::string::npos)
         << readFile(at("status.txt"));
+}
+
+// A recording started in a folder that cannot take it (/proc) goes home instead, and the
+// notices name its whole path.
+TEST_F(Classroom, ARecordingGoesHomeWhereTheCurrentFolderCannotTakeIt) {
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    const std::string strip = at("strip.txt");
+    options.shotsDirectory.clear();
+    {
+        const testing::UserFolders folders("/proc", home);
+        runSession(enter() + "wait 2\nkey f8\nwait 2\nstatus " + strip + "\n", options);
+    }
+    std::vector<std::filesystem::path> recorded;
+    for (const auto& entry : std::filesystem::directory_iterator(home)) recorded.push_back(entry.path());
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NE(readFile(strip).find("Recording to " + recorded[0].string()), std::string::npos) << readFile(strip);
 }
 
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {

@@ -148,7 +148,8 @@ TEST_F(ControlsTest, ScreenshotsGetNamesThatNeverCollide) {
     std::set<std::string> paths;
     for (int i = 0; i < 5; ++i) {
         controls.perform(Action::screenshot);
-        EXPECT_NE(notice(controls).find("Screenshot vantorel-"), std::string::npos) << notice(controls);
+        EXPECT_NE(notice(controls).find("Screenshot " + (dir / "vantorel-").string()), std::string::npos)
+            << notice(controls);
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
@@ -174,6 +175,57 @@ TEST_F(ControlsTest, AScreenshotIntoAMissingDirectorySaysWhy) {
     Controls controls(screen, s);
     controls.perform(Action::screenshot);
     EXPECT_NE(notice(controls).find("Screenshot failed: cannot create"), std::string::npos) << notice(controls);
+}
+
+// Without --shots a screenshot goes to the current folder; where that cannot take the
+// file (here /proc, which not even root can write to), to the pictures folder of the
+// XDG user directories, else home. The notice names the whole path; a failure, every
+// folder's reason.
+TEST_F(ControlsTest, WithoutShotsAFolderThatCannotTakeTheFileGivesWayToPicturesThenHome) {
+    const std::filesystem::path home = dir / "home", pictures = home / "Bilder";
+    std::filesystem::create_directories(pictures);
+    std::filesystem::create_directories(home / ".config");
+    testing::writeFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const testing::UserFolders folders("/proc", home);
+    ControlSettings s = settings();
+    s.shotsDirectory.clear();
+    Controls controls(screen, s);
+    EXPECT_EQ(controls.shotFolders(), (std::vector<std::string>{"/proc", pictures.string(), home.string()}));
+    auto shotsIn = [](const std::filesystem::path& folder) {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.path().extension() == ".png";
+        return n;
+    };
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(pictures), 1);
+    EXPECT_NE(notice(controls).find("Screenshot " + pictures.string() + "/vantorel-"), std::string::npos)
+        << notice(controls);
+
+    std::filesystem::remove_all(pictures);
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(home), 1);
+    EXPECT_NE(notice(controls).find("Screenshot " + home.string() + "/vantorel-"), std::string::npos)
+        << notice(controls);
+
+    // A current folder that takes the file is the one used.
+    const std::filesystem::path lesson = dir / "lesson";
+    std::filesystem::create_directories(lesson);
+    std::filesystem::current_path(lesson);
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(lesson), 1);
+    EXPECT_EQ(shotsIn(home), 1);
+
+    // --shots names the one folder: its failure is said whole, never cut off.
+    s.shotsDirectory = "/proc";
+    Controls given(screen, s);
+    given.perform(Action::screenshot);
+    const std::string failed = given.longNotice();
+    EXPECT_TRUE(failed.starts_with("Screenshot failed: cannot create /proc/vantorel-")) << failed;
+    const std::size_t reason = failed.find(".png: ");  // the system's reason follows, whole
+    ASSERT_NE(reason, std::string::npos) << failed;
+    EXPECT_GT(failed.size(), reason + 8) << failed;
 }
 
 TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
