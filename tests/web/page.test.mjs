@@ -205,6 +205,25 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(100);
   assert.equal(await overlayPixels(), 0);
 
+  // The projector palette colours the canvas, not the program's screen: a screenshot
+  // then has the projector's colours (and says so in its name), and the canvas shows
+  // exactly those; off again, the canvas is the first screenshot once more.
+  await page.click('#buttons button[data-action="projector"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 32) !== 0);
+  await page.click('#buttons button[data-action="screenshot"]');
+  const projected = page.locator('#file-list a', { hasText: /^vantorel-.*-projector\.png$/ });
+  await projected.waitFor();
+  const projectedBytes = await page.evaluate((path) => Array.from(window.Module.FS.readFile(path)),
+    '/files/' + await projected.textContent());
+  const projectedPng = readPng(Buffer.from(projectedBytes));
+  assert.ok(differingPixels(projectedPng, readPng(Buffer.from(bytes))) > 0);
+  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
+  assert.equal(differingPixels(projectedPng, await canvasPixels(page)), 0);
+  await page.click('#buttons button[data-action="projector"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 32) === 0);
+  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
+  assert.equal(differingPixels(readPng(Buffer.from(bytes)), await canvasPixels(page)), 0);
+
   // Full screen takes the frame a window presents, the strip under the screen with its
   // tick, time and energy, on one canvas enlarged by whole pixels with black bars, and
   // gives the page back as it was when the browser leaves it (Esc: the buttons are not

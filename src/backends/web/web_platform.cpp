@@ -371,6 +371,9 @@ const std::uint8_t* WebPlatform::overlayFrame() {
     Overlays wanted;
     if (controls_ && controls_->markShown() && state_) wanted.mark = state_->followedBody();
     if (controls_ && controls_->numbersShown() && state_) wanted.numbers = state_->numberedBodies();
+    // The page lists the keys beside the screen itself; the strip's and the run-time
+    // menu's help pages are drawn over it as in the window.
+    if (controls_ && controls_->helpPage() >= 2) wanted.helpPage = controls_->helpPage();
     wanted.palette = controls_ && controls_->colourQuestion() && controls_->simulationRunning();
     if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
         wanted.cursor = cursorCell(console_->column(), console_->row());
