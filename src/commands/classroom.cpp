@@ -309,7 +309,8 @@ std::vector<NumberedBody> Classroom::numberedBodies() const {
     std::vector<NumberedBody> shown;
     if (!controls_.simulationRunning()) return shown;
     const BodyTable& b = model_.bodies;
-    const std::size_t n = walkBound(model_);
+    // The first bodies only: a frame must not wait for a walk over millions of them.
+    const std::size_t n = std::min<std::size_t>(walkBound(model_), 100000);
     for (std::size_t k = 0; k < n && shown.size() < maxNumberedBodies; ++k) {
         // The body pass's own test of what it draws (kernel/tick.h, onScreen).
         if (!(b.x[k] >= 1 && b.x[k] <= 640 && b.y[k] >= 1 && b.y[k] <= 480)) continue;

@@ -53,8 +53,8 @@ public:
     // The strip as it stands: for a script, exact at the last tick.
     StripText stripText() const;
     std::optional<FollowedBody> followedBody() const;
-    // The bodies whose centres are on the screen, for their numbers (at most
-    // maxNumberedBodies of them, the first ones).
+    // The bodies whose centres are on the screen, for their numbers: the first
+    // maxNumberedBodies of them among the first 100,000 bodies.
     std::vector<NumberedBody> numberedBodies() const;
     static constexpr std::size_t maxNumberedBodies = 500;
 

@@ -160,7 +160,7 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             if (recordWanted_) {
                 recordWanted_ = false;
-                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");  // the whole path
+                notify("Saved " + recordFile_ + ", " + std::to_string(recordRows_) + " rows");
             } else {
                 recordWanted_ = true;
                 notify("Recording starts with the next tick");
@@ -236,7 +236,7 @@ StripText Controls::stripText() const {
     state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
     const std::pair<Action, const char*> hints[] = {
-        {Action::help, "keys"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
+        {Action::help, "help"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
         {Action::slower, "slower"}, {Action::faster, "faster"},        {Action::status, "strip"},
         {Action::record, "record"},
     };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "kernel/kernel.h"
 #include "lab/conservation.h"
+#include "backends/headless/headless_platform.h"
 #include "kernel/tick.h"
 #include "support/session.h"
 #include "support/model_support.h"
@@ -294,6 +296,24 @@ TEST_F(Classroom, TheDriftIsWithoutMeaningOnceABodyIsLeftOutUntilTheNextReset) {
     EXPECT_NE(lost.find("1 left out"), std::string::npos) << lost;
     EXPECT_NE(lost.find("dE/E0 n/a"), std::string::npos) << lost;
     EXPECT_NE(readFile(at("reset.txt")).find("dE/E0 +0.00E+00"), std::string::npos) << readFile(at("reset.txt"));
+}
+
+// F10 numbers the bodies the body pass draws: those whose centres are on the screen,
+// by their numbers in the table, with a radius a presenter can use; none outside the
+// simulation.
+TEST(ClassroomNumbers, TheBodiesOnTheScreenByTheirNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Model model = testing::systemOf({{100, 200, 0, 0, 4, 1}, {700, 100, 0, 0, 4, 1}, {nan, 100, 0, 0, 4, 1},
+                                     {640, 480, 0, 0, 5000, 1}, {1, 1, 0, 0, -3, 1}},
+                                    1);
+    Framebuffer screen;
+    HeadlessPlatform platform({});
+    Controls controls(screen, ControlSettings{});
+    vantorel::Classroom classroom(model, platform, controls);
+    EXPECT_TRUE(classroom.numberedBodies().empty());
+    controls.setSimulationRunning(true);
+    EXPECT_EQ(classroom.numberedBodies(),
+              (std::vector<NumberedBody>{{1, 100, 200, 4}, {4, 640, 480, 0}, {5, 1, 1, 0}}));
 }
 
 // A circular orbit typed at scale 1 comes round in Kepler's period T = 2 pi sqrt(r^3 / G M),

@@ -320,7 +320,7 @@ TEST_F(ControlsTest, AProjectorScreenshotHasItsPaletteAndSaysSoInItsName) {
 
 TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
     Controls controls(screen, settings());
-    EXPECT_EQ(controls.stripText()[1], "F1 keys  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record");
+    EXPECT_EQ(controls.stripText()[1], "F1 help  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record");
     controls.setSimulationRunning(true);
     controls.perform(Action::pause);
     EXPECT_NE(notice(controls).find("Paused: F3 resumes, F4 steps one tick"), std::string::npos);
@@ -331,7 +331,7 @@ TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
     EXPECT_NE(notice(controls).find("Step: pause first ([pause]), then [step] runs one tick"), std::string::npos)
         << notice(controls);
     controls.setSimulationRunning(false);
-    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] keys  [screenshot] screenshot")) << controls.stripText()[1];
+    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] help  [screenshot] screenshot")) << controls.stripText()[1];
 }
 
 TEST(StatusStrip, FiguresAndTheirAbsence) {
