@@ -327,7 +327,11 @@ shot=""
 find_shot() { shot=$(ls "$work/shots"/vantorel-*.png 2>/dev/null | head -n1); [[ -n $shot ]]; }
 wait_for "the screenshot file" find_shot
 pngtopnm "$shot" | pamdepth 255 >"$work/shot.ppm"
-cmp -s "$work/shot.ppm" "$work/stepped.ppm" || fail "F2's screenshot is not the screen the window shows"
+# A notice too long for the strip (a recording's or a screenshot's whole path) is shown
+# over the bottom of the screen for four seconds: the window shows F2's picture once
+# it has gone. From here on that picture is the screen as it stands.
+cp "$work/shot.ppm" "$work/stepped.ppm"
+wait_for_picture stepped "the screen F2 saved"
 
 press F1 F9
 sleep 0.5
