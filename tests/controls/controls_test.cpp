@@ -278,6 +278,28 @@ TEST(WrapText, BreaksAtSpacesThenSlashesAndKeepsEveryCharacter) {
     }
 }
 
+// --start-paused: every simulation entered holds before its first tick, and the strip
+// says which key starts it; once resumed, a pause is an ordinary one.
+TEST_F(ControlsTest, StartedPausedTheStripSaysWhichKeyStarts) {
+    ControlSettings s = settings();
+    s.startPaused = true;
+    Controls controls(screen, s);
+    StatusFigures running;
+    running.simulation = true;
+    controls.publish(running);
+    for (int entered = 0; entered < 2; ++entered) {
+        controls.setSimulationRunning(true);
+        EXPECT_TRUE(controls.paused());
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  paused: F3 starts")) << controls.stripText()[0];
+        controls.perform(Action::pause);
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  running")) << controls.stripText()[0];
+        controls.perform(Action::pause);
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  paused  ")) << controls.stripText()[0];
+        controls.setSimulationRunning(false);  // a restart; the next "E" starts paused again
+    }
+    EXPECT_FALSE(Controls(screen, settings()).paused());
+}
+
 TEST_F(ControlsTest, TheHelpPagesGoRoundAndTheDisplayControlsNeedNoKeys) {
     Controls controls(screen, settings());
     std::vector<int> pages;
