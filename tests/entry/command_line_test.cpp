@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -183,8 +184,12 @@ TEST(PresetIndex, ListedAndStartedByName) {
     ASSERT_EQ(started, 0) << startError;
     EXPECT_NE(testing::readFile(dir / "transcript.txt").find("LOADED."), std::string::npos);
     // Headless runs uncapped whatever the preset's pace.
+    const auto circular = std::find_if(presets.value.begin(), presets.value.end(),
+                                       [](const Preset& p) { return p.name == "circular-orbit"; });
+    ASSERT_NE(circular, presets.value.end());
     EXPECT_TRUE(testing::readFile(dir / "status.txt")
-                    .starts_with("no simulation running  no cap  circular-orbit: E, centre n, zoom Enter"))
+                    .starts_with("no simulation running  no cap  circular-orbit: E, centre " + circular->centre +
+                                 ", zoom " + (circular->zoom.empty() ? "Enter" : circular->zoom)))
         << testing::readFile(dir / "status.txt");
     EXPECT_TRUE(testing::readFile(dir / "entered.txt").starts_with("tick 0  running"))
         << testing::readFile(dir / "entered.txt");
