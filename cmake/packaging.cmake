@@ -35,6 +35,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
 
 install(FILES ${manpage} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/vantorel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The type of system files, which the desktop entry opens (%f); shared-mime-info's
+# trigger takes it into the database when the package is installed.
+install(FILES packaging/vantorel-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages RENAME vantorel.xml)
 install(FILES packaging/vantorel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel/examples)
 install(PROGRAMS tools/plot.py DESTINATION ${CMAKE_INSTALL_DATADIR}/vantorel)

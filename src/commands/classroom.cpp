@@ -10,6 +10,8 @@
 #include "kernel/tick_plan.h"
 #include "kernel/work_team.h"
 #include "lab/conservation.h"
+#include "lab/lab_csv.h"
+#include "lab/run_clock.h"
 
 namespace vantorel {
 
@@ -55,8 +57,9 @@ void Classroom::takeCopy(Copy& into) {
     into.count = n;
     into.scale = model_.state.scale;
     into.G = model_.state.G;
-    into.tickCount = model_.state.tickCount;
-    into.time = time_;
+    into.ticks = model_.state.clock.ticks;
+    into.timer = model_.state.tickCount;
+    into.time = time();
     into.start = false;
     into.serial = ++copies_;
 }
@@ -85,7 +88,7 @@ void Classroom::summarise(const Copy& copy, const std::atomic<bool>* abandon) co
     if (copy.start) {
         const std::lock_guard<std::mutex> hold(lock_);
         if (copy.serial == startSerial_) {
-            initialEnergy_ = sums.total;
+            base_ = EnergyBase(sums);
             initialPending_ = false;
         }
     }
@@ -95,13 +98,14 @@ void Classroom::summarise(const Copy& copy, const std::atomic<bool>* abandon) co
 void Classroom::show(const ConservationSums& sums, std::uint64_t serial) const {
     const std::lock_guard<std::mutex> hold(lock_);
     shown_.initialEnergyPending = initialPending_;
-    if (serial < summarised_) {  // a later copy was summed meanwhile
+    // A later copy was summed meanwhile, or this one is from before the present E0.
+    if (serial < summarised_ || serial < startSerial_) {
         controls_.publish(shown_);
         return;
     }
     summarised_ = serial;
     shown_.energy = sums.total;
-    shown_.drift = energyDrift(sums.total, initialEnergy_);
+    shown_.drift = base_.drift(sums);
     shown_.momentum.reset();
     if (sums.px && sums.py) shown_.momentum = std::hypot(*sums.px, *sums.py);
     shown_.angularMomentum = sums.angularMomentum;
@@ -109,22 +113,38 @@ void Classroom::show(const ConservationSums& sums, std::uint64_t serial) const {
     controls_.publish(shown_);
 }
 
-void Classroom::publishProgress(double tickCount, std::optional<double> time, float scale) const {
+std::optional<double> Classroom::time() const {
+    if (!entered_) return std::nullopt;
+    return clockSeconds(model_.state.clock);
+}
+
+void Classroom::publishProgress(const Copy& copy) const {
     const std::lock_guard<std::mutex> hold(lock_);
     shown_.simulation = controls_.simulationRunning();
-    shown_.tickCount = tickCount;
-    shown_.time = time;
+    shown_.ticks = copy.ticks;
+    shown_.timer = copy.timer;
+    shown_.time = copy.time;
     shown_.ticksPerSecond = rate_;
     shown_.metresPer100Pixels.reset();
-    if (tickSeconds(scale)) shown_.metresPer100Pixels = scaleBarPixels / static_cast<double>(scale);
+    if (tickSeconds(copy.scale)) shown_.metresPer100Pixels = scaleBarPixels / static_cast<double>(copy.scale);
     controls_.publish(shown_);
 }
 
-// Time and E0 start again. E0 is summed from a copy of the state as it is now: in the
-// window on the summing thread, for a script when it first asks for the strip, without
-// a strip never; keys are read meanwhile.
+void Classroom::publishProgress() const {
+    Copy counters;  // the bodies stay out: only the counters and the scale are shown
+    counters.ticks = model_.state.clock.ticks;
+    counters.timer = model_.state.tickCount;
+    counters.time = time();
+    counters.scale = model_.state.scale;
+    publishProgress(counters);
+}
+
+// The clock and E0 start again. E0 is summed from a copy of the state as it is now: in
+// the window on the summing thread, for a script when it first asks for the strip,
+// without a strip never; keys are read meanwhile.
 void Classroom::startClock() {
-    time_ = 0.0;
+    entered_ = true;
+    model_.state.clock = RunClock{};
     rate_.reset();
     rateTicks_ = 0;
     rateSince_ = Clock::now();
@@ -132,9 +152,9 @@ void Classroom::startClock() {
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
     {
         const std::lock_guard<std::mutex> hold(lock_);
-        initialEnergy_.reset();
+        base_ = EnergyBase{};
         initialPending_ = refresh != Platform::StatusRefresh::none;
-        startSerial_ = 0;
+        startSerial_ = copies_ + 1;  // the next copy taken is the start's
         shown_.energy.reset();
         shown_.drift.reset();
         shown_.momentum.reset();
@@ -142,7 +162,7 @@ void Classroom::startClock() {
         shown_.leftOut = 0;
         shown_.initialEnergyPending = initialPending_;
     }
-    publishProgress(model_.state.tickCount, time_, model_.state.scale);
+    publishProgress();
     switch (refresh) {
         case Platform::StatusRefresh::timed:
             handOver(true, true);
@@ -180,39 +200,52 @@ void Classroom::leave() {
     if (record_.isOpen()) stopRecording("the simulation was left");
     controls_.endRecording();
     controls_.setSimulationRunning(false);
-    time_.reset();
+    entered_ = false;
     const std::lock_guard<std::mutex> hold(lock_);
     jobWaiting_ = false;
     if (busy_) abandon_ = true;
-    initialEnergy_.reset();
+    base_ = EnergyBase{};
     initialPending_ = false;
     shown_ = StatusFigures{};
     controls_.publish(shown_);
 }
 
-// The file is made new (O_EXCL): a name another program took meanwhile is passed over.
+// In the first of the controls' folders that takes the file; when none does, the
+// notice says why for each. The file is made new (O_EXCL): a name another program took
+// meanwhile is passed over.
 void Classroom::startRecording() {
-    std::string path = controls_.freshPath("csv");
-    for (int attempt = 1; !record_.create(path); ++attempt) {
-        if (record_.error() != EEXIST || attempt == nameAttempts) {
-            controls_.endRecording();
-            controls_.notify("Recording failed: cannot create " + path + ": " + record_.reason());
-            return;
+    std::string path, reasons;
+    bool created = false;
+    for (const std::string& folder : controls_.shotFolders()) {
+        path = controls_.freshPathIn(folder, "csv");
+        for (int attempt = 1; !(created = record_.create(path)); ++attempt) {
+            if (record_.error() != EEXIST || attempt == nameAttempts) break;
+            path = controls_.freshPathIn(folder, "csv");
         }
-        path = controls_.freshPath("csv");
+        if (created) break;
+        reasons += (reasons.empty() ? "cannot create " : "; cannot create ") + path + ": " + record_.reason();
     }
-    recordName_ = lastPathPart(path);
+    if (!created) {
+        controls_.endRecording();
+        controls_.notify("Recording failed: " + reasons);
+        return;
+    }
+    recordName_ = path;  // the whole path: the strip shows its name, the notices all of it
     recordRows_ = 0;
     recordTicks_ = 0;
-    writeStateHeader(record_.stream());
+    if (controls_.recordPixels()) writeStateHeader(record_.stream());
+    else writeSiStateHeader(record_.stream(), false);
     recordRows();
     if (!record_.isOpen()) return;
     record_.stream().flush();  // the first rows are on disk at once, paused or not
-    controls_.notify("Recording to " + recordName_);
+    controls_.notify("Recording to " + path);
 }
 
+// The rows of `simulate --si` (the lab's exact clock, SI units, the view's shifts
+// undone), or with --record-pixels those of the script's state.
 void Classroom::recordRows() {
-    writeStateRows(model_, record_.stream());
+    if (controls_.recordPixels()) writeStateRows(model_, record_.stream());
+    else writeSiStateRows(model_, model_.state.viewShift, false, record_.stream());
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
     if (!record_.stream()) {
@@ -257,7 +290,7 @@ void Classroom::beforeTick() {
             held = true;
             flushRecording();
             rate_.reset();
-            publishProgress(model_.state.tickCount, time_, model_.state.scale);
+            publishProgress();
             // Summed when a script asks; in the window on the summing thread, which may
             // take long for a large system while the keys go on being read.
             switch (platform_.statusRefresh()) {
@@ -281,11 +314,7 @@ void Classroom::beforeTick() {
 }
 
 void Classroom::afterTick() {
-    if (time_) {
-        const std::optional<double> tau = tickSeconds(model_.state.scale);
-        if (tau) *time_ += *tau;
-        else time_.reset();
-    }
+    countTick(model_.state.clock, model_.state.scale);
     if (record_.isOpen() && ++recordTicks_ % controls_.recordEvery() == 0) recordRows();
     const Platform::StatusRefresh refresh = platform_.statusRefresh();
     if (refresh == Platform::StatusRefresh::everyTick) copyForScript();
@@ -299,7 +328,7 @@ void Classroom::afterTick() {
     rateTicks_ = 0;
     rateSince_ = now;
     flushRecording();
-    publishProgress(model_.state.tickCount, time_, model_.state.scale);
+    publishProgress();
     if (refresh != Platform::StatusRefresh::timed || !controls_.statusShown()) return;
 
     // The sums of a copy, on the summing thread, if it is free.
@@ -372,7 +401,7 @@ void Classroom::keepToCap() {
 StripText Classroom::stripText() const {
     if (platform_.statusRefresh() == Platform::StatusRefresh::everyTick && !latestSummed_) {
         latestSummed_ = true;
-        publishProgress(latest_.tickCount, latest_.time, latest_.scale);
+        publishProgress(latest_);
         if (start_.start) {
             summarise(start_);
             start_ = Copy{};  // its energy is E0 now
@@ -392,6 +421,21 @@ std::optional<FollowedBody> Classroom::followedBody() const {
     const double distance = std::hypot(static_cast<double>(body.x) - 320.0, static_cast<double>(body.y) - 240.0);
     if (tickSeconds(scale) && std::isfinite(distance)) body.distanceMetres = distance / scale;
     return body;
+}
+
+std::vector<NumberedBody> Classroom::numberedBodies() const {
+    std::vector<NumberedBody> shown;
+    if (!controls_.simulationRunning()) return shown;
+    const BodyTable& b = model_.bodies;
+    // The first bodies only: a frame must not wait for a walk over millions of them.
+    const std::size_t n = std::min<std::size_t>(walkBound(model_), 100000);
+    for (std::size_t k = 0; k < n && shown.size() < maxNumberedBodies; ++k) {
+        // The body pass's own test of what it draws (kernel/tick.h, onScreen).
+        if (!(b.x[k] >= 1 && b.x[k] <= 640 && b.y[k] >= 1 && b.y[k] <= 480)) continue;
+        const float radius = b.radius[k] >= 0 && b.radius[k] <= 1000 ? b.radius[k] : 0.0f;
+        shown.push_back({k + 1, b.x[k], b.y[k], radius});
+    }
+    return shown;
 }
 
 }  // namespace vantorel

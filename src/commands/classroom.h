@@ -1,8 +1,9 @@
 #pragma once
-// The simulation's side of the classroom controls (platform/controls.h): holding
+// The simulation's side of the classroom controls (controls/controls.h): holding
 // while paused and stepping one tick at a time, the tick-rate cap, recording the state
-// CSV, and the figures of the status strip: the physical time simulated and the
-// conservation sums, from a copy of the state taken between ticks.
+// (the SI rows of `simulate --si`, or the pixel state CSV with --record-pixels), and
+// the figures of the status strip: the lab's clock and the conservation sums, from a
+// copy of the state taken between ticks.
 //
 // The sums take a pass over all pairs, as long as a tick's gravity, so in the window
 // they are worked out a few times a second on a thread of their own and never hold up
@@ -59,10 +60,14 @@ public:
     // The strip as it stands: for a script, exact at the last tick.
     StripText stripText() const;
     std::optional<FollowedBody> followedBody() const;
+    // The bodies whose centres are on the screen, for their numbers: the first
+    // maxNumberedBodies of them among the first 100,000 bodies.
+    std::vector<NumberedBody> numberedBodies() const;
+    static constexpr std::size_t maxNumberedBodies = 500;
 
-    // Physical seconds since entering or the last Reset; absent once a tick had no
-    // meaningful length (a scale that is not positive).
-    std::optional<double> time() const { return time_; }
+    // Physical seconds since entering or the last Reset (the lab's clock, RunClock);
+    // absent once a tick had no meaningful length (a scale that is not positive).
+    std::optional<double> time() const;
 
 private:
     // The state between two ticks, as the strip's sums need it.
@@ -71,7 +76,8 @@ private:
         std::size_t count = 0;
         float scale = 0;
         float G = 0;
-        float tickCount = 0;
+        std::uint64_t ticks = 0;  // the lab's clock
+        float timer = 0;          // the program's tickCount
         std::optional<double> time;
         bool start = false;        // the state at entering (or a Reset): its energy is E0
         std::uint64_t serial = 0;  // later copies have larger numbers
@@ -82,7 +88,9 @@ private:
     void recordRows();
     // Flushes the recording to its file, and ends it when the file has been removed.
     void flushRecording();
-    void publishProgress(double tickCount, std::optional<double> time, float scale) const;
+    // The strip's counters and its bar from a copy, or from the model as it stands.
+    void publishProgress(const Copy& copy) const;
+    void publishProgress() const;
     void takeCopy(Copy& into);
     // Sums a copy and shows its figures; one whose sum was given up (`abandon` set) is
     // dropped.
@@ -102,12 +110,12 @@ private:
     Platform& platform_;
     Controls& controls_;
 
-    std::optional<double> time_;
+    bool entered_ = false;  // the clock counts from entering the simulation to leaving it
     std::uint64_t copies_ = 0;
 
     // Recording.
-    OutputFile record_;  // through the platform's file layer
-    std::string recordName_;
+    OutputFile record_;       // through the platform's file layer
+    std::string recordName_;  // the recording's whole path
     std::uint64_t recordRows_ = 0;
     std::uint64_t recordTicks_ = 0;
 
@@ -130,8 +138,9 @@ private:
     mutable std::mutex lock_;
     mutable StatusFigures shown_;
     mutable std::uint64_t summarised_ = 0;  // serial of the copy the shown sums come from
-    // E0: absent until the copy of serial startSerial_ has been summed.
-    mutable std::optional<double> initialEnergy_;
+    // E0 of the drift: its energy absent until the copy of serial startSerial_ has been
+    // summed; copies from before startSerial_ are not shown.
+    mutable EnergyBase base_;
     mutable bool initialPending_ = false;
     std::uint64_t startSerial_ = 0;
     std::condition_variable wake_;

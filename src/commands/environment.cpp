@@ -26,6 +26,12 @@ struct ScreenHooks {
     PollResult poll() {
         const auto key = session.platform.pollKey();
         if (!key || key->kind != KeyKind::character || key->ch != ' ') return PollResult::nothing;
+        // The strip and the title say so while the menu waits, whichever way it is left.
+        struct MenuOpen {
+            Controls& controls;
+            explicit MenuOpen(Controls& c) : controls(c) { controls.setMenuOpen(true); }
+            ~MenuOpen() { controls.setMenuOpen(false); }
+        } open(session.controls);
         return runTimeMenu(session) == MenuOutcome::newTick ? PollResult::newTick : PollResult::stateChanged;
     }
 };

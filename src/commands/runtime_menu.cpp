@@ -13,6 +13,16 @@ namespace {
 
 bool isYes(const std::string& answer) { return answer == "y" || answer == "Y"; }
 
+// A colour asked for by its palette number: the palette shows beside the question.
+float askColour(Console& console, Controls& controls, const char* prompt) {
+    struct Shown {
+        Controls& controls;
+        explicit Shown(Controls& c) : controls(c) { controls.setColourQuestion(true); }
+        ~Shown() { controls.setColourQuestion(false); }
+    } shown(controls);
+    return console.askNumber(prompt);
+}
+
 void resetSystem(Console& console, Framebuffer& screen, Model& model) {
     model.reallocateTable(model.bodyCount);
     // Only bodies the snapshot and the table both hold come back; the rest stay zero.
@@ -73,9 +83,9 @@ void chooseBody(Console& console, Model& model) {
     } while (!(state.currentBody >= 1 && state.currentBody <= count));
 }
 
-void traceColours(Console& console, ProgramState& state) {
-    state.tracerColour = console.askNumber("Tracer color?");
-    state.bodyColour = console.askNumber("Object color?");
+void traceColours(Console& console, Controls& controls, ProgramState& state) {
+    state.tracerColour = askColour(console, controls, "Tracer color?");
+    state.bodyColour = askColour(console, controls, "Object color?");
 }
 
 void timerCommand(Console& console, ProgramState& state) {
@@ -85,7 +95,7 @@ void timerCommand(Console& console, ProgramState& state) {
     if (console.askText(" Reset? (y/n)") == "y") state.tickCount = 0;
 }
 
-void fieldLineSettings(Console& console, Model& model) {
+void fieldLineSettings(Console& console, Controls& controls, Model& model) {
     ProgramState& state = model.state;
     const std::string answer = console.askText("field lines on?");
     if (answer == "N" || answer == "n") {
@@ -98,7 +108,7 @@ void fieldLineSettings(Console& console, Model& model) {
     console.printNumber(count, Ending::endOfLine);
     state.fieldStart = console.askNumber("start object");
     state.fieldEnd = console.askNumber("end object");
-    state.fieldLineColour = console.askNumber("field line color");
+    state.fieldLineColour = askColour(console, controls, "field line color");
     auto outside = [count](float n) { return n > count || n < 1; };
     if (outside(state.fieldStart) || outside(state.fieldEnd)) {
         state.fieldStart = 0;
@@ -137,9 +147,9 @@ MenuOutcome runTimeMenu(Session& session) {
     } else if (is("a", "A")) {
         addBodies(console, model);
     } else if (is("t", "T")) {
-        traceColours(console, model.state);
+        traceColours(console, session.controls, model.state);
     } else if (is("f", "F")) {
-        fieldLineSettings(console, model);
+        fieldLineSettings(console, session.controls, model);
     }
     console.clearScreen();
     return MenuOutcome::goOn;

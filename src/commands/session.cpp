@@ -16,6 +16,10 @@ ControlSettings controlSettings(const ProgramOptions& options) {
     settings.statusShown = options.statusShown;
     settings.shotsDirectory = options.shotsDirectory;
     settings.recordEvery = options.recordEvery;
+    settings.projector = options.projector;
+    settings.startPaused = options.startPaused;
+    settings.recordPixels = options.recordPixels;
+    settings.lessonHint = options.lessonHint;
     return settings;
 }
 
@@ -36,13 +40,19 @@ Session::Session(Platform& platform_, const ProgramOptions& options_)
     platform.attachControls(controls);
 }
 
+// The strip's rows, then a notice too long for them, wrapped as the window shows it.
 void Session::writeStatusText(std::ostream& out) const {
     for (const std::string& row : classroom.stripText()) out << row << '\n';
+    const std::string notice = controls.longNotice();
+    if (notice.empty()) return;
+    for (const std::string& line : wrapText(notice, stripColumns)) out << line << '\n';
 }
 
 std::optional<FollowedBody> Session::followedBody() const { return classroom.followedBody(); }
 
 std::string Session::systemFileBytes() const { return systemBytes(model, controls.simulationRunning()); }
+
+std::vector<NumberedBody> Session::numberedBodies() const { return classroom.numberedBodies(); }
 
 void Session::writeStateCsv(std::ostream& out) const {
     writeStateHeader(out);

@@ -32,9 +32,13 @@ struct ProgramOptions {
     double ticksPerSecond = 0;          // 0: no cap; F5 and F6 change it while running
     std::ostream* transcript = nullptr;
     std::string startFile;              // loaded at start-up as Load would; empty: none
-    std::string shotsDirectory = ".";   // screenshots and recordings
+    std::string shotsDirectory;         // screenshots and recordings (--shots); empty: see ControlSettings
     std::uint64_t recordEvery = 1;      // ticks between recorded states
     bool statusShown = true;            // the status strip at start
+    bool projector = false;             // the projector palette at start (F12 switches)
+    bool startPaused = false;           // every simulation is entered paused
+    bool recordPixels = false;          // F8 records the pixel state CSV instead of the SI one
+    std::string lessonHint;             // shown in the strip until a simulation runs (a preset's answers)
     unsigned threads = 0;               // threads the ticks' gravity runs on; 0: every core
     // clang-format on
     // Each gravity pass computed at its own body step instead of planned ahead (the
@@ -58,6 +62,7 @@ public:
     void writeStatusText(std::ostream& out) const override;
     std::optional<FollowedBody> followedBody() const override;
     std::string systemFileBytes() const override;
+    std::vector<NumberedBody> numberedBodies() const override;
 
     Platform& platform;      // the backend: keys, clock, presenting, files
     ProgramOptions options;  // the command line's settings

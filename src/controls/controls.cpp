@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -9,11 +10,12 @@
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/png_image.h"
+#include "platform/user_folders.h"
 
 namespace vantorel {
 
-const std::array<ActionInfo, 10> actions{{
-    {Action::help, "help", 1, "this key reference"},
+const std::array<ActionInfo, 12> actions{{
+    {Action::help, "help", 1, "help pages: keys, the strip, the menu"},
     {Action::screenshot, "screenshot", 2, "screenshot (PNG)"},
     {Action::pause, "pause", 3, "pause / resume"},
     {Action::step, "step", 4, "one tick while paused"},
@@ -22,7 +24,9 @@ const std::array<ActionInfo, 10> actions{{
     {Action::status, "status", 7, "status strip on / off"},
     {Action::record, "record", 8, "record the state CSV"},
     {Action::mark, "mark", 9, "mark the followed body"},
+    {Action::numbers, "numbers", 10, "body numbers on / off"},
     {Action::fullScreen, "full-screen", 11, "full screen"},
+    {Action::projector, "projector", 12, "projector palette (light)"},
 }};
 
 namespace {
@@ -99,8 +103,8 @@ Controls::Controls(const Framebuffer& screen, ControlSettings settings, FileLaye
       settings_(std::move(settings)) {
     cap_ = settings_.ticksPerSecond > 0 ? settings_.ticksPerSecond : 0;
     statusShown_ = settings_.statusShown;
+    projector_ = settings_.projector;
     if (settings_.recordEvery == 0) settings_.recordEvery = 1;
-    if (settings_.shotsDirectory.empty()) settings_.shotsDirectory.push_back('.');
 }
 
 Controls::~Controls() = default;
@@ -121,7 +125,7 @@ bool Controls::needSimulation(Action action) {
 void Controls::perform(Action action) {
     switch (action) {
         case Action::help:
-            helpShown_ = !helpShown_;
+            helpPage_ = helpPage_ == helpPages ? 0 : helpPage_ + 1;
             break;
         case Action::screenshot:
             screenshot();
@@ -129,6 +133,7 @@ void Controls::perform(Action action) {
         case Action::pause:
             if (!needSimulation(action)) break;
             paused_ = !paused_;
+            startHeld_ = false;
             steps_ = 0;
             notify(paused_ ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
                            : std::string("Running"));
@@ -171,6 +176,15 @@ void Controls::perform(Action action) {
             if (!needSimulation(action)) break;
             markShown_ = !markShown_;
             break;
+        case Action::numbers:
+            if (!needSimulation(action)) break;
+            numbersShown_ = !numbersShown_;
+            break;
+        case Action::projector:
+            projector_ = !projector_;
+            notify(projector_ ? "Projector palette: light background (the screen's pixels stay as drawn)"
+                              : std::string("The program's own palette"));
+            break;
         case Action::fullScreen:
             if (!fullScreenPossible_) {
                 notify("Full screen: only in the window");
@@ -184,10 +198,17 @@ void Controls::perform(Action action) {
 
 void Controls::setSimulationRunning(bool running) {
     simulation_ = running;
+    if (running) {
+        settings_.lessonHint.clear();  // the preset's answers have been typed
+        paused_ = startHeld_ = settings_.startPaused;
+        steps_ = 0;
+    }
     if (!running) {
         paused_ = false;
+        startHeld_ = false;
         steps_ = 0;
         markShown_ = false;
+        numbersShown_ = false;
     }
 }
 
@@ -212,13 +233,16 @@ void Controls::publish(const StatusFigures& figures) {
 StripText Controls::stripText() const {
     StripState state;
     state.paused = paused_;
+    state.menu = menuOpen();
+    if (startHeld_) state.startKey = binding(Action::pause);
     state.cap = cap_;
     state.recording = recordWanted_ && !recordFile_.empty();
-    state.recordFile = recordFile_;
+    state.recordFile = recordFile_.substr(recordFile_.rfind('/') + 1);  // (npos + 1 is 0)
     state.recordRows = recordRows_;
+    state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
     const std::pair<Action, const char*> hints[] = {
-        {Action::help, "keys"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
+        {Action::help, "help"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
         {Action::slower, "slower"}, {Action::faster, "faster"},        {Action::status, "strip"},
         {Action::record, "record"},
     };
@@ -235,6 +259,13 @@ StripText Controls::stripText() const {
     return formatStrip(figures, state);
 }
 
+std::string Controls::longNotice() const {
+    if (Clock::now() >= noticeUntil_) return {};
+    StatusFigures shown = figures();
+    shown.simulation = shown.simulation && simulation_;
+    return noticeFits(shown, notice_) ? std::string() : notice_;
+}
+
 std::string Controls::binding(Action action) const {
     if (bindingName_) return bindingName_(action);
     std::string key = std::to_string(actionInfo(action).functionKey);
@@ -247,7 +278,20 @@ StatusFigures Controls::figures() const {
     return figures_;
 }
 
-std::string Controls::freshPath(std::string_view extension) {
+std::vector<std::string> Controls::shotFolders() const {
+    if (!settings_.shotsDirectory.empty()) return {settings_.shotsDirectory};
+    std::vector<std::string> folders{currentFolder()};
+    for (const std::optional<std::string>& more : {picturesFolder(), homeFolder()}) {
+        if (more && std::find(folders.begin(), folders.end(), *more) == folders.end()) folders.push_back(*more);
+    }
+    return folders;
+}
+
+std::string Controls::freshPath(std::string_view extension, std::string_view suffix) {
+    return freshPathIn(shotFolders().front(), extension, suffix);
+}
+
+std::string Controls::freshPathIn(const std::string& folder, std::string_view extension, std::string_view suffix) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
     const auto millis =
@@ -256,30 +300,43 @@ std::string Controls::freshPath(std::string_view extension) {
     localtime_r(&seconds, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string directory = settings_.shotsDirectory;
+    std::string directory = folder.empty() ? std::string(".") : folder;
     if (directory.back() != '/') directory += '/';
     for (;;) {
         char name[96];
-        std::snprintf(name, sizeof name, "vantorel-%s.%03d-%llu.", stamp, static_cast<int>(millis),
+        std::snprintf(name, sizeof name, "vantorel-%s.%03d-%llu", stamp, static_cast<int>(millis),
                       static_cast<unsigned long long>(++shots_));
-        const std::string path = directory + name + std::string(extension);
+        const std::string path = directory + name + std::string(suffix) + "." + std::string(extension);
         // Another program (or another run in the same millisecond) may have taken it.
         if (!exists(path)) return path;
     }
 }
 
+// The screen's own pixels, in the colours it is shown in: with the projector palette
+// on, the PNG's palette is the projector's (the indices stay) and its name says so.
 // Written as a new file that is complete before it has its name, and never over one
 // that another program took meanwhile.
 void Controls::screenshot() {
-    const Result<std::string> png = encodePng(screen_);
-    const Result<std::string> written =
-        png.ok ? writeNewFile(*files_, settings_.shotsDirectory, [this] { return freshPath("png"); }, png.value)
-               : Result<std::string>(failure("cannot write a screenshot: " + png.reason));
-    if (written.ok) {
-        notify("Screenshot " + lastPathPart(written.value));
-    } else {
-        notify("Screenshot failed: " + written.reason);
+    const char* suffix = projector_ ? "-projector" : "";
+    const Palette& palette = projector_ ? projectorPalette : pcPalette;
+    const Result<std::string> png = encodePng(screen_, palette);
+    if (!png.ok) {
+        notify("Screenshot failed: cannot write a screenshot: " + png.reason);
+        return;
     }
+    // The first folder that takes the file; each one that did not, and why, for the
+    // notice when none did.
+    std::string reasons;
+    for (const std::string& folder : shotFolders()) {
+        const Result<std::string> written =
+            writeNewFile(*files_, folder, [&] { return freshPathIn(folder, "png", suffix); }, png.value);
+        if (written.ok) {
+            notify("Screenshot " + written.value);
+            return;
+        }
+        reasons += (reasons.empty() ? "" : "; ") + written.reason;
+    }
+    notify("Screenshot failed: " + reasons);
 }
 
 }  // namespace vantorel

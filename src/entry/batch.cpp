@@ -10,6 +10,7 @@
 #include "lab/conservation.h"
 #include "kernel/kernel.h"
 #include "lab/lab_csv.h"
+#include "lab/run_clock.h"
 #include "kernel/tick.h"
 
 namespace vantorel {
@@ -92,6 +93,7 @@ void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
     ProgressLine progress(run.progress, run.ticks);
     for (std::uint64_t t = 1; t <= run.ticks; ++t) {
         runTick(model, hooks, plan);
+        countTick(model.state.clock, model.state.scale);
         recorder.afterTick(t);
         progress.tick(t);
     }

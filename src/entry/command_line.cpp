@@ -1,11 +1,16 @@
 #include "entry/command_line.h"
 
+#include <CLI/CLI.hpp>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <ostream>
+
+#include "entry/presets.h"
 
 namespace vantorel {
 
@@ -76,12 +81,84 @@ std::string threadCountProblem(const std::string& text) {
 }
 
 std::string ticksPerSecondProblem(const std::string& text) {
+    if (text == "max") return {};
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(value) && value >= minTicksPerSecond) {
         return {};
     }
-    return text + " is not a number of ticks per second: give a number of at least 0.001";
+    return text + " is not a number of ticks per second: give a number of at least 0.001, or max for no cap";
+}
+
+double ticksPerSecondValue(const std::string& text) {
+    if (text == "max") return 0;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+void addClassroomOptions(CLI::App& app, ClassroomOptions& classroom) {
+    const auto plain = [](std::string (*problem)(const std::string&)) {
+        return CLI::Validator([problem](std::string& text) { return problem(text); }, "", "");
+    };
+    // A count is handed on in plain decimal, so that the option parser never reads a
+    // leading zero as octal or "0x" as hexadecimal.
+    const auto decimal = [](std::string (*problem)(const std::string&)) {
+        return CLI::Validator(
+            [problem](std::string& text) {
+                std::string refused = problem(text);
+                if (refused.empty()) text = decimalForm(text);
+                return refused;
+            },
+            "", "");
+    };
+    app.add_option("--window-scale", classroom.windowScale,
+                   "Enlarge the window by this many whole pixels (default: the largest that fits the display)")
+        ->transform(decimal(windowScaleProblem));
+    app.add_option("--tps", classroom.tps,
+                   "Start at most this many ticks per second, or max for no cap (default: 60 in the window, "
+                   "no cap with --headless)")
+        ->check(plain(ticksPerSecondProblem));
+    app.add_flag("--projector", classroom.projector,
+                 "Start with the projector palette: a light background with dark trails (F12 switches)");
+    app.add_flag("--start-paused", classroom.startPaused,
+                 "Enter every simulation paused, so that a recording (F8) can begin at tick 0 (F3 starts)");
+    app.add_flag("--record-pixels", classroom.recordPixels,
+                 "Record (F8) the state CSV in pixels, as the script's state, instead of in SI units");
+    app.add_flag("--presets", classroom.listPresets, "List the installed presets and exit");
+    app.add_option("--preset", classroom.preset,
+                   "Load the installed preset NAME at start-up (see --presets), at its pace unless --tps is given");
+}
+
+Result<> applyClassroomOptions(const ClassroomOptions& classroom, bool window, ProgramOptions& options) {
+    options.ticksPerSecond = classroom.tps.empty() ? (window ? watchingTicksPerSecond : 0)
+                                                   : ticksPerSecondValue(classroom.tps);
+    options.projector = classroom.projector;
+    options.startPaused = classroom.startPaused;
+    options.recordPixels = classroom.recordPixels;
+    if (classroom.preset.empty()) return Done{};
+    if (!options.startFile.empty()) return failure("give FILE or --preset, not both");
+    Result<PresetIndex> index = findPresetIndex();
+    if (!index.ok) return failure("--preset " + classroom.preset + ": " + index.reason);
+    for (const Preset& preset : index.value.presets) {
+        if (preset.name != classroom.preset) continue;
+        options.startFile = index.value.folder + "/" + preset.name + ".sys";
+        options.lessonHint = presetHint(preset);
+        if (classroom.tps.empty() && window && ticksPerSecondProblem(preset.tps).empty()) {
+            options.ticksPerSecond = ticksPerSecondValue(preset.tps);
+        }
+        return Done{};
+    }
+    return failure("--preset " + classroom.preset + ": no such preset in " + index.value.folder +
+                   " (vantorel --presets lists them)");
+}
+
+bool listPresets(std::ostream& out, std::ostream& error) {
+    const Result<PresetIndex> index = findPresetIndex();
+    if (!index.ok) {
+        error << "vantorel: --presets: " << index.reason << "\n";
+        return false;
+    }
+    out << presetListing(index.value);
+    return true;
 }
 
 }  // namespace vantorel

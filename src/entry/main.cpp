@@ -27,13 +27,9 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-// A check of an option's text that says in plain words what is wrong with it.
-CLI::Validator plainCheck(std::string (*problem)(const std::string&)) {
-    return CLI::Validator([problem](std::string& text) { return problem(text); }, "", "");
-}
-
-// The same for a count, which is then handed on in plain decimal, so that the option
-// parser never reads a leading zero as octal or "0x" as hexadecimal.
+// A check of a count's text that says in plain words what is wrong with it; the count
+// is then handed on in plain decimal, so that the option parser never reads a leading
+// zero as octal or "0x" as hexadecimal.
 CLI::Validator decimalCount(std::string (*problem)(const std::string&)) {
     return CLI::Validator(
         [problem](std::string& text) {
@@ -154,8 +150,7 @@ struct ProgramCommand {
     std::string transcriptPath;
     std::uint64_t seed = 0;
     CLI::Option* seedOption = nullptr;
-    int windowScale = 1;
-    double ticksPerSecond = 0;
+    ClassroomOptions classroom;
     bool noStatus = false;
     ProgramOptions options;
 };
@@ -186,11 +181,7 @@ void addProgramOptions(CLI::App& app, ProgramCommand& program) {
     program.seedOption =
         app.add_option("--seed", program.seed, "Seed every random draw with this number instead of the clock")
             ->transform(decimalCount(seedProblem));
-    app.add_option("--window-scale", program.windowScale, "Enlarge the window by this many whole pixels")
-        ->transform(decimalCount(windowScaleProblem));
-    app.add_option("--tps", program.ticksPerSecond,
-                   "Run at most this many ticks per second (default: as fast as possible)")
-        ->check(plainCheck(ticksPerSecondProblem));
+    addClassroomOptions(app, program.classroom);
     ProgramOptions& options = program.options;
     app.add_option("FILE", options.startFile,
                    "System file to load at start-up, as the main menu's Load would (a file named like a "
@@ -282,6 +273,9 @@ int programCommand(ProgramCommand& program) {
     ProgramOptions& options = program.options;
     const std::string& transcriptPath = program.transcriptPath;
     if (!program.headless && !program.scriptPath.empty()) return usageError("--script needs --headless");
+    if (const Result<> applied = applyClassroomOptions(program.classroom, !program.headless, options); !applied.ok) {
+        return usageError(applied.reason);
+    }
     if (!options.startFile.empty()) {
         if (const auto clash = outputOverInput(options.startFile, "FILE", transcriptPath, "--transcript")) {
             return usageError(*clash);
@@ -300,7 +294,6 @@ int programCommand(ProgramCommand& program) {
 
     // The transcript is opened only now that the script has been read.
     if (program.seedOption->count() > 0) options.seed = program.seed;
-    options.ticksPerSecond = program.ticksPerSecond;
     options.statusShown = !program.noStatus;
     FileLayer files;
     OutputFile transcript(files);
@@ -325,7 +318,7 @@ int programCommand(ProgramCommand& program) {
         return finish(runInteractive(platform, options));
     }
 
-    Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{program.windowScale});
+    Result<std::unique_ptr<Platform>> window = makeWindowPlatform(WindowSettings{program.classroom.windowScale});
     if (!window.ok) {
         std::cerr << "vantorel: " << window.reason << "\n";
         return 1;
@@ -359,5 +352,6 @@ int main(int argc, char** argv) {
 
     if (simulate.command->parsed()) return simulateCommand(simulate, program.options.threads);
     if (compare.command->parsed()) return compareCommand(compare, program.options.threads);
+    if (program.classroom.listPresets) return listPresets(std::cout, std::cerr) ? 0 : 1;
     return programCommand(program);
 }

@@ -5,6 +5,7 @@
 
 #include "lab/conservation.h"
 #include "lab/lab_csv.h"
+#include "lab/run_clock.h"
 #include "kernel/tick.h"
 
 namespace vantorel {
@@ -57,11 +58,12 @@ Comparison::Comparison(Model& model, std::uint64_t refinement, unsigned threads)
       plan_(threads),
       tau_(tickSeconds(model.state.scale).value_or(0)),
       reference_(startingBodies(model, referenceIndex_), model.state.G, tau_, refinement),
-      initialEnergy_(conservationSums(model).total) {}
+      base_(conservationSums(model)) {}
 
 void Comparison::advanceTick() {
     NoScreenHooks hooks;
     runTick(model_, hooks, plan_);
+    countTick(model_.state.clock, model_.state.scale);
     reference_.advanceTick();
     ++ticks_;
     const std::vector<std::optional<double>> s = separations();
@@ -86,17 +88,18 @@ std::vector<std::optional<double>> Comparison::separations() const {
     return s;
 }
 
-std::optional<double> Comparison::drift() const { return energyDrift(conservationSums(model_).total, initialEnergy_); }
+std::optional<double> Comparison::drift() const { return base_.drift(conservationSums(model_)); }
 
 std::optional<double> Comparison::referenceDrift() const {
     const SiSystem system{reference_.bodies(), 0};
-    return energyDrift(conservationSums(system, model_.state.G).total, initialEnergy_);
+    return energyDrift(conservationSums(system, model_.state.G).total, base_.energy());
 }
 
 void Comparison::writeHeader(std::ostream& out) { out << "tick,time_s,body,separation_m,drift,reference_drift\n"; }
 
 void Comparison::writeRows(std::ostream& out) const {
-    const std::string prefix = std::to_string(ticks_) + ',' + labNumber(static_cast<double>(ticks_) * tau_) + ',';
+    const RunClock& clock = model_.state.clock;
+    const std::string prefix = std::to_string(clock.ticks) + ',' + labNumber(clockSeconds(clock)) + ',';
     const std::string tail = ',' + digits(drift(), 6) + ',' + digits(referenceDrift(), 3) + '\n';
     const std::vector<std::optional<double>> s = separations();
     for (std::size_t k = 0; k < s.size(); ++k) out << prefix << k + 1 << ',' << digits(s[k], 6) << tail;

@@ -10,7 +10,8 @@
 //                    or was not at the start), 6 significant digits
 //   drift            the program's energy drift (E - E0) / |E0|, 6 digits
 //   reference_drift  the reference's, 3 digits (it is of the order of its own error)
-// Both drifts are empty when E0 is 0 or the energy has no meaning.
+// Both drifts are empty when E0 is 0 or the energy has no meaning; the program's from
+// the first tick that left out a body E0 counted (lab/conservation.h, EnergyBase).
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 
 #include "model/model.h"
 #include "kernel/tick_plan.h"
+#include "lab/conservation.h"
 #include "lab/reference.h"
 
 namespace vantorel {
@@ -80,7 +82,7 @@ private:
     double tau_;
     std::vector<std::size_t> referenceIndex_;  // per body: index in the reference, or npos
     ReferenceIntegrator reference_;
-    std::optional<double> initialEnergy_;
+    mutable EnergyBase base_;  // E0; remembers, as drifts are asked for, a body left out
     std::uint64_t ticks_ = 0;
     Largest largest_;
     bool measured_ = false;  // a separation was known at a tick after tick 0

@@ -187,4 +187,10 @@ std::optional<double> energyDrift(std::optional<double> energy, std::optional<do
     return finiteOrAbsent((*energy - *initial) / std::abs(*initial));
 }
 
+std::optional<double> EnergyBase::drift(const ConservationSums& now) {
+    if (now.leftOut != leftOut_) lost_ = true;
+    if (lost_) return std::nullopt;
+    return energyDrift(now.total, energy_);
+}
+
 }  // namespace vantorel

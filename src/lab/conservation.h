@@ -98,4 +98,25 @@ ConservationSums conservationSums(const Model& model, WorkTeam* team = nullptr);
 // (E - E0) / |E0|; absent when either is absent or E0 is 0.
 std::optional<double> energyDrift(std::optional<double> energy, std::optional<double> initial);
 
+// E0 and the bodies it was summed over. A drift means something only against the same
+// bodies: from the first sums that leave out another number of bodies than E0's did (a
+// body whose values stopped being finite), the drift is absent for as long as this base
+// is kept, that is until the next Reset takes another.
+class EnergyBase {
+public:
+    EnergyBase() = default;
+    explicit EnergyBase(const ConservationSums& start) : energy_(start.total), leftOut_(start.leftOut) {}
+
+    // The drift of `now` against E0, or absent (energyDrift, and the rule above).
+    std::optional<double> drift(const ConservationSums& now);
+    std::optional<double> energy() const { return energy_; }
+    // Whether a body has been left out since E0 was taken.
+    bool bodiesLost() const { return lost_; }
+
+private:
+    std::optional<double> energy_;
+    std::size_t leftOut_ = 0;
+    bool lost_ = false;
+};
+
 }  // namespace vantorel

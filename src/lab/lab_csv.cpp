@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <sstream>
 
+#include "lab/run_clock.h"
 #include "model/state_csv.h"
 
 namespace vantorel {
 
 namespace {
 
-// Seconds since tick 0 at the model's scale: absent when the scale has no meaning.
-std::optional<double> secondsAt(const Model& model) {
-    const std::optional<double> tau = tickSeconds(model.state.scale);
-    if (!tau) return std::nullopt;
-    return static_cast<double>(model.state.tickCount) * *tau;
+// The exact tick and the physical time of the lab's clock, as the rows begin.
+std::string clockFields(const Model& model) {
+    const RunClock& clock = model.state.clock;
+    return std::to_string(clock.ticks) + ',' + labNumber(clockSeconds(clock)) + ',';
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ void writeSiStateHeader(std::ostream& out, bool withShifts) {
 void writeSiStateRows(const Model& model, const ViewShift& shift, bool withShifts, std::ostream& out) {
     const BodyTable& b = model.bodies;
     const float scale = model.state.scale;
-    const std::string prefix = csvNumber(model.state.tickCount) + ',' + labNumber(secondsAt(model)) + ',';
+    const std::string prefix = clockFields(model);
     const std::string tail =
         withShifts ? ',' + labNumber(shift.x) + ',' + labNumber(shift.y) + '\n' : std::string("\n");
     const std::size_t n = walkBound(model);
@@ -84,17 +84,13 @@ void EnergyLog::writeRow(const Model& model, std::ostream& out) {
     const ConservationSums sums = conservationSums(model, team_);
     if (!started_) {
         started_ = true;
-        initial_ = sums.total;
+        base_ = EnergyBase(sums);
     }
-    lastDrift_ = energyDrift(sums.total, initial_);
-    out << csvNumber(model.state.tickCount) << ',' << labNumber(secondsAt(model)) << ',' << labNumber(sums.kinetic)
+    lastDrift_ = base_.drift(sums);
+    out << clockFields(model) << labNumber(sums.kinetic)
         << ',' << labNumber(sums.potential) << ',' << labNumber(sums.total) << ',' << labNumber(lastDrift_) << ','
         << labNumber(sums.px) << ',' << labNumber(sums.py) << ',' << labNumber(sums.angularMomentum) << ','
         << sums.leftOut << '\n';
-}
-
-std::optional<double> modelDrift(const Model& model, std::optional<double> initial, WorkTeam* team) {
-    return energyDrift(conservationSums(model, team).total, initial);
 }
 
 LabRecorder::LabRecorder(const LabOutputs& outputs, const Model& model)
@@ -126,9 +122,8 @@ void LabRecorder::start() {
     if (outputs_.energy) {
         EnergyLog::writeHeader(*outputs_.energy);
         log_.writeRow(model_, *outputs_.energy);
-        initial_ = log_.initial();
     } else if (outputs_.drift) {
-        initial_ = conservationSums(model_, outputs_.team).total;
+        base_ = EnergyBase(conservationSums(model_, outputs_.team));
     }
 }
 
@@ -143,6 +138,10 @@ void LabRecorder::writeFinalState(std::ostream& out) const {
     stateRows(out);
 }
 
-std::optional<double> LabRecorder::drift() const { return modelDrift(model_, initial_, outputs_.team); }
+std::optional<double> LabRecorder::drift() const {
+    // With an energy file its rows have seen whether a body was lost on the way.
+    EnergyBase base = outputs_.energy ? log_.base() : base_;
+    return base.drift(conservationSums(model_, outputs_.team));
+}
 
 }  // namespace vantorel

@@ -5,10 +5,16 @@
 //              metres, m/s and kg in the inertial frame (the view's shifts undone),
 //              x to the right and y DOWNWARDS as on the screen; one row per body.
 //   energy     tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out
-//              drift = (E - E0) / |E0| with E0 the total of the first row; px, py in
+//              drift = (E - E0) / |E0| with E0 the total of the first row, empty from
+//              the first row that leaves out a body the first row counted; px, py in
 //              kg m/s; angular momentum in kg m^2/s about the centre of mass, positive
 //              clockwise on the screen; left_out counts the bodies with a value that
 //              is not finite, which no sum includes.
+//
+// `tick` and `time_s` of the SI state and the energy file come from the lab's clock
+// (RunClock): the ticks since the simulation was entered or last Reset, counted exactly,
+// and the physical time they took; the pixel state CSV keeps the program's own float
+// tickCount.
 //
 // Either state CSV may carry two more columns, shift_x,shift_y: the view shifts made
 // so far, in the file's units (pixels at the row's scale, or metres). Numbers have 9
@@ -46,18 +52,15 @@ public:
     void writeRow(const Model& model, std::ostream& out);
     // The drift of the last row (absent before the first, or when it has no meaning).
     std::optional<double> lastDrift() const { return lastDrift_; }
-    // The total energy of the first row.
-    std::optional<double> initial() const { return initial_; }
+    // E0: the first row's total and the bodies it left out.
+    const EnergyBase& base() const { return base_; }
 
 private:
     WorkTeam* team_;
     bool started_ = false;
-    std::optional<double> initial_;
+    EnergyBase base_;
     std::optional<double> lastDrift_;
 };
-
-// The drift of the model's energy against `initial` (as EnergyLog computes it).
-std::optional<double> modelDrift(const Model& model, std::optional<double> initial, WorkTeam* team = nullptr);
 
 // What a batch run writes while it runs: the trace (pixel or SI state rows) and the
 // energy file, at tick 0 and after every `every`-th tick, and the final state.
@@ -91,7 +94,7 @@ private:
     LabOutputs outputs_;
     const Model& model_;
     EnergyLog log_;
-    std::optional<double> initial_;
+    EnergyBase base_;  // E0 without an energy file
 };
 
 }  // namespace vantorel

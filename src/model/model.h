@@ -3,6 +3,7 @@
 // settings. Every stored quantity is a float, counts and body numbers included.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,23 @@ struct ViewShift {
     bool operator==(const ViewShift&) const = default;
 };
 
+// The lab's clock beside the specified tickCount (a float, which stops counting at
+// 2^24): the ticks completed since the simulation was entered or last Reset, counted
+// exactly, and the physical time they took, each tick lasting tau = 1/sqrt(scale) of
+// the scale in force at its end. The time is kept as runs of ticks at one scale, so
+// that n ticks at one scale come to n tau rounded once, however large n grows.
+// Book-keeping for the strip and the SI files (lab/run_clock.h counts it), never read
+// by the simulation; the Timer of the run-time menu leaves it alone.
+struct RunClock {
+    std::uint64_t ticks = 0;
+    double earlierSeconds = 0;       // the runs before the present one
+    std::uint64_t runTicks = 0;      // ticks of the present run
+    float runScale = 0;              // the scale of the present run
+    bool timeLost = false;           // a tick had no length (a scale not positive and finite)
+
+    bool operator==(const RunClock&) const = default;
+};
+
 struct ProgramState {
     // clang-format off
     float PI = 0;                // 3.1415927 after start-up
@@ -88,6 +106,7 @@ struct ProgramState {
     float tickCount = 0;         // ticks completed since start-up or the last timer reset
     ViewBox viewBox;
     ViewShift viewShift;         // metres, see above
+    RunClock clock;              // exact ticks and seconds since entering or Reset, see above
     std::string systemName;      // path last typed at a save or load prompt
     // clang-format on
     // Result of the last polar step that computed a target (screen pixels).

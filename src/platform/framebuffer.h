@@ -22,8 +22,15 @@ inline constexpr int screenHeight = 480;
 inline constexpr std::uint8_t foregroundColour = 7;
 inline constexpr std::uint8_t backgroundColour = 0;
 
-// The standard 16-colour PC palette, as 0xRRGGBB.
-extern const std::array<std::uint32_t, 16> pcPalette;
+// The colours of the 16 palette indices, as 0xRRGGBB.
+using Palette = std::array<std::uint32_t, 16>;
+// The standard 16-colour PC palette: what the program draws in.
+extern const Palette pcPalette;
+// The same indices for a projected screen (F12): a light background (index 0), dark
+// saturated trails (index 1, the default tracer colour) and a dark default foreground
+// (index 7, text and bodies); every other colour darkened so it stands out on white.
+// Only what is presented changes: the framebuffer keeps the indices.
+extern const Palette projectorPalette;
 
 // A colour given as a float (as the program stores it): rounded to the nearest whole
 // number; anything outside 0-15, NaN included, is -1, which drawing ignores.

@@ -16,11 +16,13 @@
 // only show them.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantorel {
 
@@ -58,6 +60,17 @@ struct FollowedBody {
     bool operator==(const FollowedBody&) const = default;
 };
 
+// A body the screen shows, for its number drawn beside it (F10): its number, and its
+// place and radius in screen pixels.
+struct NumberedBody {
+    std::size_t number = 0;
+    float x = 0;
+    float y = 0;
+    float radius = 0;
+
+    bool operator==(const NumberedBody&) const = default;
+};
+
 // What a backend may look at when it is asked for (a script's screenshot, state).
 class StateReporter {
 public:
@@ -72,6 +85,9 @@ public:
     // The system in memory as the bytes of a system file (commands/shared_system.h),
     // for a page's share link and its check for unsaved work; empty when there is none.
     virtual std::string systemFileBytes() const { return {}; }
+    // The bodies on the screen, for their numbers drawn over it; none outside the
+    // simulation.
+    virtual std::vector<NumberedBody> numberedBodies() const { return {}; }
 };
 
 class Platform {

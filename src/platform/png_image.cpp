@@ -28,7 +28,7 @@ void appendBytes(png_structp png, png_bytep data, png_size_t n) {
 
 void noFlush(png_structp) {}
 
-bool writeImage(std::string& bytes, const Framebuffer& fb, PngErrors& errors) {
+bool writeImage(std::string& bytes, const Framebuffer& fb, const Palette& colours, PngErrors& errors) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, onPngError, onPngWarning);
     if (!png) {
         errors.message = "out of memory";
@@ -42,9 +42,9 @@ bool writeImage(std::string& bytes, const Framebuffer& fb, PngErrors& errors) {
     }
     png_color palette[16];
     for (int i = 0; i < 16; ++i) {
-        palette[i].red = static_cast<png_byte>(pcPalette[i] >> 16);
-        palette[i].green = static_cast<png_byte>(pcPalette[i] >> 8);
-        palette[i].blue = static_cast<png_byte>(pcPalette[i]);
+        palette[i].red = static_cast<png_byte>(colours[i] >> 16);
+        palette[i].green = static_cast<png_byte>(colours[i] >> 8);
+        palette[i].blue = static_cast<png_byte>(colours[i]);
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
@@ -64,10 +64,10 @@ bool writeImage(std::string& bytes, const Framebuffer& fb, PngErrors& errors) {
 
 }  // namespace
 
-Result<std::string> encodePng(const Framebuffer& fb) {
+Result<std::string> encodePng(const Framebuffer& fb, const Palette& palette) {
     std::string bytes;
     PngErrors errors;
-    if (!writeImage(bytes, fb, errors)) return failure(errors.message);
+    if (!writeImage(bytes, fb, palette, errors)) return failure(errors.message);
     return bytes;
 }
 

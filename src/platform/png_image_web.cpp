@@ -94,7 +94,7 @@ std::string zlibOf(const std::string& raw) {
     return zlib;
 }
 
-std::string encode(const Framebuffer& fb) {
+std::string encode(const Framebuffer& fb, const Palette& colours) {
     // Rows of palette indices, each after filter byte 0 (none).
     std::string raw;
     raw.reserve(static_cast<std::size_t>(screenHeight) * (screenWidth + 1));
@@ -110,7 +110,7 @@ std::string encode(const Framebuffer& fb) {
     putBigEndian(header, screenHeight);
     header += {'\x08', '\x03', '\x00', '\x00', '\x00'};  // 8 bits, palette, deflate, no filter choice, no interlace
     std::string palette;
-    for (const std::uint32_t rgb : pcPalette) {
+    for (const std::uint32_t rgb : colours) {
         palette.push_back(static_cast<char>((rgb >> 16) & 0xFFu));
         palette.push_back(static_cast<char>((rgb >> 8) & 0xFFu));
         palette.push_back(static_cast<char>(rgb & 0xFFu));
@@ -126,6 +126,6 @@ std::string encode(const Framebuffer& fb) {
 
 }  // namespace
 
-Result<std::string> encodePng(const Framebuffer& fb) { return encode(fb); }
+Result<std::string> encodePng(const Framebuffer& fb, const Palette& palette) { return encode(fb, palette); }
 
 }  // namespace vantorel

@@ -12,7 +12,7 @@
 namespace vantorel {
 
 struct WindowSettings {
-    int scale = 1;  // whole pixels per screen pixel, 1 to 8
+    int scale = 0;  // whole pixels per screen pixel, 1 to 8; 0: the largest that fits the display
 };
 
 // The window, or the reason there is none, worded for the user after "vantorel: ".

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <numbers>
 #include <set>
 #include <sstream>
@@ -17,6 +19,7 @@
 #include "platform/files.h"
 #include "kernel/kernel.h"
 #include "lab/conservation.h"
+#include "backends/headless/headless_platform.h"
 #include "kernel/tick.h"
 #include "support/session.h"
 #include "support/model_support.h"
@@ -126,6 +129,7 @@ TEST_F(Classroom, FunctionKeysTakeNoBodyStep) {
 
 TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
     options.recordEvery = 3;
+    options.recordPixels = true;
     const std::string script = enter() + "wait 5\nkey f3\nkey f8\nstate " + at("start.csv") +
                                "\nkey f3\nwait 7\nkey f3\nstate " + at("end.csv") + "\nkey f8\nstatus " +
                                at("status.txt") + "\n";
@@ -145,7 +149,8 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
     while (std::getline(rows, line)) ticks.push_back(line.substr(0, line.find(',')));
     EXPECT_EQ(ticks, (std::vector<std::string>{"6", "6", "9", "9", "12", "12"}));
     EXPECT_EQ(tickOf(readFile(at("end.csv"))), "14");
-    EXPECT_NE(readFile(at("status.txt")).find("Saved " + name + ", 6 rows"), std::string::npos)
+    // The notice names the whole path.
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + files[0].string() + ", 6 rows"), std::string::npos)
         << readFile(at("status.txt"));
 }
 
@@ -177,8 +182,8 @@ TEST_F(Classroom, ARecordingNeverEmptiesAFileAnotherProgramTookMeanwhile) {
     const auto recorded = shots(".csv");
     ASSERT_EQ(recorded.size(), 2u);
     const auto& mine = recorded[0] == files.taken ? recorded[1] : recorded[0];
-    EXPECT_TRUE(readFile(mine).starts_with("tick,scale,body,")) << mine;
-    EXPECT_NE(readFile(at("status.txt")).find("Saved " + mine.filename().string()), std::string::npos)
+    EXPECT_TRUE(readFile(mine).starts_with("tick,time_s,body,")) << mine;
+    EXPECT_NE(readFile(at("status.txt")).find("Saved " + mine.string()), std::string::npos)
         << readFile(at("status.txt"));
 }
 
@@ -205,8 +210,27 @@ TEST_F(Classroom, ARecordingWhoseFolderWasDeletedSaysSo) {
     runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
     ASSERT_FALSE(std::filesystem::exists(shots));
     const std::string status = readFile(at("status.txt"));
-    EXPECT_NE(status.find("Recording ended, its file was removed: vantorel-"), std::string::npos) << status;
+    // The notice names the whole path, wrapped over the screen when it is long.
+    EXPECT_NE(status.find("Recording ended, its file was removed:"), std::string::npos) << status;
+    EXPECT_NE(status.find((shots / "vantorel-").string()), std::string::npos) << status;
     EXPECT_EQ(status.find("Saved"), std::string::npos) << status;
+}
+
+// A recording started in a folder that cannot take it (/proc) goes home instead, and the
+// notices name its whole path.
+TEST_F(Classroom, ARecordingGoesHomeWhereTheCurrentFolderCannotTakeIt) {
+    const std::filesystem::path home = dir / "home";
+    std::filesystem::create_directories(home);
+    const std::string strip = at("strip.txt");
+    options.shotsDirectory.clear();
+    {
+        const testing::UserFolders folders("/proc", home);
+        runSession(enter() + "wait 2\nkey f8\nwait 2\nstatus " + strip + "\n", options);
+    }
+    std::vector<std::filesystem::path> recorded;
+    for (const auto& entry : std::filesystem::directory_iterator(home)) recorded.push_back(entry.path());
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_NE(readFile(strip).find("Recording to " + recorded[0].string()), std::string::npos) << readFile(strip);
 }
 
 TEST_F(Classroom, ScreenshotsAreTheScreenAndOtherControlsNeedNoSimulation) {
@@ -267,6 +291,15 @@ TEST_F(Classroom, RecordingsScreenshotsAndScriptOutputsGoThroughTheFileLayer) {
         const auto session = runSession(enter() + "wait 1\n" + event + " " + at("refused.out") + "\n", options, &files);
         EXPECT_EQ(session.status, 1) << event;
     }
+}
+
+// The help pages, the body numbers and the projector palette change what a window
+// presents, never the screen: a script's screenshot is the same with them on.
+TEST_F(Classroom, HelpNumbersAndTheProjectorLeaveTheScreenAsDrawn) {
+    runSession(enter() + "wait 3\nkey f3\nscreenshot " + at("before.png") +
+                   "\nkey f1\nkey f10\nkey f12\nscreenshot " + at("after.png") + "\n",
+               options);
+    EXPECT_EQ(readFile(at("before.png")), readFile(at("after.png")));
 }
 
 TEST_F(Classroom, TheCapFollowsTheLadderAndHoldsTheTicksBack) {
@@ -330,6 +363,69 @@ TEST_F(Classroom, TheStripsTimeAddsATickOfOneOverRootScaleAndTheEnergyKeepsThrou
     auto energy = [](const std::string& strip) { return strip.substr(strip.find("E "), 12); };
     EXPECT_EQ(energy(readFile(at("start1.txt"))), "E -5.484E+05");
     EXPECT_EQ(energy(readFile(at("start4.txt"))), "E -5.484E+05");
+}
+
+// The strip's tick and t count from entering or the last Reset, the Timer of the
+// run-time menu (the program's own tickCount) from start-up or its own reset: after a
+// Reset the tick starts again at 0 and the timer shows beside it; after the timer's
+// reset only the timer reads 0.
+// While the run-time menu waits the strip says so, not "running"; paused it says paused.
+TEST_F(Classroom, TheStripSaysMenuWhileAQuestionWaits) {
+    runSession(enter() + "wait 3\nkey space\nstatus " + at("menu.txt") + "\ntype z\nstatus " + at("zoom.txt") +
+                   "\ntype\ntype\nkey f3\nstatus " + at("paused.txt") + "\nkey f3\nwait 1\nstatus " +
+                   at("running.txt") + "\n",
+               options);
+    EXPECT_TRUE(readFile(at("menu.txt")).starts_with("tick 3  menu  ")) << readFile(at("menu.txt"));
+    EXPECT_TRUE(readFile(at("zoom.txt")).starts_with("tick 3  menu  ")) << readFile(at("zoom.txt"));
+    EXPECT_TRUE(readFile(at("paused.txt")).starts_with("tick 4  paused  ")) << readFile(at("paused.txt"));
+    EXPECT_TRUE(readFile(at("running.txt")).starts_with("tick 5  running  ")) << readFile(at("running.txt"));
+}
+
+TEST_F(Classroom, ResetZeroesTheStripsTickAndTheTimerShowsBesideIt) {
+    runSession(enter() + "wait 10\nkey space\ntype r\ntype\ntype\nstatus " + at("reset.txt") + "\nwait 5\nstatus " +
+                   at("after.txt") + "\nkey space\ntype i\ntype y\nwait 3\nstatus " + at("timer.txt") + "\n",
+               options);
+    // The space was read during tick 11, which the Reset abandoned.
+    EXPECT_TRUE(readFile(at("reset.txt")).starts_with("tick 0 (timer 10)  running")) << readFile(at("reset.txt"));
+    EXPECT_NE(readFile(at("reset.txt")).find("t 0.000E+00 s"), std::string::npos) << readFile(at("reset.txt"));
+    EXPECT_TRUE(readFile(at("after.txt")).starts_with("tick 5 (timer 15)  running")) << readFile(at("after.txt"));
+    EXPECT_NE(readFile(at("after.txt")).find("t 5.000E+00 s"), std::string::npos) << readFile(at("after.txt"));
+    // The timer's reset within tick 6 (its count still 15): tick 6 ends at timer 1.
+    EXPECT_TRUE(readFile(at("timer.txt")).starts_with("tick 8 (timer 3)  running")) << readFile(at("timer.txt"));
+}
+
+// A body that runs off to infinity is left out of the sums from then on; the strip's
+// drift would set the energy of the others against E0 of all, so it reads n/a until
+// the next Reset takes E0 again.
+TEST_F(Classroom, TheDriftIsWithoutMeaningOnceABodyIsLeftOutUntilTheNextReset) {
+    // Body 2 moves 3e38 pixels a tick: its x passes the float range in its second tick.
+    writeFile(path, "2 1\r\n300 240 0 90 5 1E+10\r\n400 240 3E+38 90 5 1E+10\r\n");
+    runSession(enter() + "status " + at("start.txt") + "\nwait 3\nstatus " + at("lost.txt") +
+                   "\nkey space\ntype r\ntype\ntype\nstatus " + at("reset.txt") + "\n",
+               options);
+    EXPECT_NE(readFile(at("start.txt")).find("dE/E0 +0.00E+00"), std::string::npos) << readFile(at("start.txt"));
+    const std::string lost = readFile(at("lost.txt"));
+    EXPECT_NE(lost.find("1 left out"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("dE/E0 n/a"), std::string::npos) << lost;
+    EXPECT_NE(readFile(at("reset.txt")).find("dE/E0 +0.00E+00"), std::string::npos) << readFile(at("reset.txt"));
+}
+
+// F10 numbers the bodies the body pass draws: those whose centres are on the screen,
+// by their numbers in the table, with a radius a presenter can use; none outside the
+// simulation.
+TEST(ClassroomNumbers, TheBodiesOnTheScreenByTheirNumbers) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    Model model = testing::systemOf({{100, 200, 0, 0, 4, 1}, {700, 100, 0, 0, 4, 1}, {nan, 100, 0, 0, 4, 1},
+                                     {640, 480, 0, 0, 5000, 1}, {1, 1, 0, 0, -3, 1}},
+                                    1);
+    Framebuffer screen;
+    HeadlessPlatform platform({});
+    Controls controls(screen, ControlSettings{});
+    vantorel::Classroom classroom(model, platform, controls);
+    EXPECT_TRUE(classroom.numberedBodies().empty());
+    controls.setSimulationRunning(true);
+    EXPECT_EQ(classroom.numberedBodies(),
+              (std::vector<NumberedBody>{{1, 100, 200, 4}, {4, 640, 480, 0}, {5, 1, 1, 0}}));
 }
 
 // A circular orbit typed at scale 1 comes round in Kepler's period T = 2 pi sqrt(r^3 / G M),

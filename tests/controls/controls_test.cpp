@@ -18,6 +18,7 @@
 
 #include "platform/files.h"
 #include "platform/framebuffer.h"
+#include "platform/png_image.h"
 #include "support/hooked_files.h"
 #include "support/test_support.h"
 
@@ -45,7 +46,8 @@ TEST(ActionTable, FunctionKeysOfTheWindowAndTheScript) {
     } cases[] = {
         {"f1", Action::help},    {"F2", Action::screenshot}, {"f3", Action::pause},   {"f4", Action::step},
         {"f5", Action::slower},  {"f6", Action::faster},     {"f7", Action::status},  {"f8", Action::record},
-        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", std::nullopt},  {"f12", std::nullopt},
+        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", Action::numbers}, {"f12", Action::projector},
+        {"f13", std::nullopt},   {"f010", std::nullopt},
         {"f0", std::nullopt},    {"f01", std::nullopt},      {"f", std::nullopt},     {"f1x", std::nullopt},
         {"g1", std::nullopt},    {"f111", std::nullopt},     {"", std::nullopt},
     };
@@ -82,7 +84,8 @@ protected:
         s.shotsDirectory = dir.path().string();
         return s;
     }
-    std::string notice(const Controls& c) { return c.stripText()[2]; }
+    // The notice where it shows: in the strip's last row, or whole over the screen.
+    std::string notice(const Controls& c) { return c.stripText()[2] + "\n" + c.longNotice(); }
 
     TempDir dir;
     Framebuffer screen;
@@ -154,7 +157,8 @@ TEST_F(ControlsTest, ScreenshotsGetNamesThatNeverCollide) {
     std::set<std::string> paths;
     for (int i = 0; i < 5; ++i) {
         controls.perform(Action::screenshot);
-        EXPECT_NE(notice(controls).find("Screenshot vantorel-"), std::string::npos) << notice(controls);
+        EXPECT_NE(notice(controls).find("Screenshot " + (dir / "vantorel-").string()), std::string::npos)
+            << notice(controls);
     }
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
         const std::string name = entry.path().filename().string();
@@ -225,7 +229,7 @@ TEST_F(ControlsTest, AScreenshotNeverReplacesAFileAnotherProgramTookMeanwhile) {
     ASSERT_EQ(names.size(), 2u);
     const std::string shot = names[0] == std::filesystem::path(files.taken).filename() ? names[1] : names[0];
     EXPECT_TRUE(testing::readFile(dir / shot).starts_with("\x89PNG")) << shot;
-    EXPECT_NE(notice(controls).find("Screenshot " + shot), std::string::npos) << notice(controls);
+    EXPECT_NE(notice(controls).find("Screenshot " + (dir / shot).string()), std::string::npos) << notice(controls);
 }
 
 // A program killed while it writes a screenshot leaves no half-written file under a
@@ -291,6 +295,57 @@ TEST_F(ControlsTest, AScreenshotIntoAMissingDirectorySaysWhy) {
     EXPECT_NE(notice(controls).find("Screenshot failed: cannot create"), std::string::npos) << notice(controls);
 }
 
+// Without --shots a screenshot goes to the current folder; where that cannot take the
+// file (here /proc, which not even root can write to), to the pictures folder of the
+// XDG user directories, else home. The notice names the whole path; a failure, every
+// folder's reason.
+TEST_F(ControlsTest, WithoutShotsAFolderThatCannotTakeTheFileGivesWayToPicturesThenHome) {
+    const std::filesystem::path home = dir / "home", pictures = home / "Bilder";
+    std::filesystem::create_directories(pictures);
+    std::filesystem::create_directories(home / ".config");
+    testing::writeFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+                                                            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    const testing::UserFolders folders("/proc", home);
+    ControlSettings s = settings();
+    s.shotsDirectory.clear();
+    Controls controls(screen, s);
+    EXPECT_EQ(controls.shotFolders(), (std::vector<std::string>{"/proc", pictures.string(), home.string()}));
+    auto shotsIn = [](const std::filesystem::path& folder) {
+        int n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) n += entry.path().extension() == ".png";
+        return n;
+    };
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(pictures), 1);
+    EXPECT_NE(notice(controls).find("Screenshot " + pictures.string() + "/vantorel-"), std::string::npos)
+        << notice(controls);
+
+    std::filesystem::remove_all(pictures);
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(home), 1);
+    EXPECT_NE(notice(controls).find("Screenshot " + home.string() + "/vantorel-"), std::string::npos)
+        << notice(controls);
+
+    // A current folder that takes the file is the one used.
+    const std::filesystem::path lesson = dir / "lesson";
+    std::filesystem::create_directories(lesson);
+    std::filesystem::current_path(lesson);
+    controls.perform(Action::screenshot);
+    EXPECT_EQ(shotsIn(lesson), 1);
+    EXPECT_EQ(shotsIn(home), 1);
+
+    // --shots names the one folder: its failure is said whole, never cut off.
+    s.shotsDirectory = "/proc";
+    Controls given(screen, s);
+    given.perform(Action::screenshot);
+    const std::string failed = given.longNotice();
+    EXPECT_TRUE(failed.starts_with("Screenshot failed: cannot create /proc/vantorel-")) << failed;
+    const std::size_t reason = failed.find(".png: ");  // the system's reason follows, whole
+    ASSERT_NE(reason, std::string::npos) << failed;
+    EXPECT_GT(failed.size(), reason + 8) << failed;
+}
+
 TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
     Controls controls(screen, settings());
     std::vector<Action> heard;
@@ -300,16 +355,113 @@ TEST_F(ControlsTest, RecordingIsAWishUntilTheSimulationOpensTheFile) {
     EXPECT_TRUE(controls.recordWanted());
     controls.setRecording("vantorel-x.csv", 12);
     controls.notify("");
-    EXPECT_EQ(notice(controls), "|- 100 px -| = n/a  REC vantorel-x.csv 12 rows");
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a  REC vantorel-x.csv 12 rows");
     controls.perform(Action::record);
     EXPECT_FALSE(controls.recordWanted());
     EXPECT_NE(notice(controls).find("Saved vantorel-x.csv, 12 rows"), std::string::npos);
     EXPECT_EQ(heard, (std::vector<Action>{Action::record, Action::record}));
 }
 
+// A notice that does not fit beside the scale bar is left out of the strip's row and
+// shown whole; the strip's rows never carry a cut-off notice.
+TEST_F(ControlsTest, ALongNoticeIsShownWholeNotCutOff) {
+    Controls controls(screen, settings());
+    const std::string shortOne = "Screenshot vantorel-20261225-101010.123-1.png";
+    controls.notify(shortOne);
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a  " + shortOne);
+    EXPECT_EQ(controls.longNotice(), "");
+    const std::string longOne = "Screenshot failed: cannot create /usr/share/vantorel/presets/"
+                                "vantorel-20261225-101010.123-1.png: Permission denied";
+    controls.notify(longOne);
+    EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a");
+    EXPECT_EQ(controls.longNotice(), longOne);
+}
+
+TEST(WrapText, BreaksAtSpacesThenSlashesAndKeepsEveryCharacter) {
+    const struct {
+        const char* text;
+        std::size_t columns;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"short", 10, {"short"}},
+        {"one two three", 7, {"one two", "three"}},
+        {"Saved /home/teacher/Pictures/vantorel-1.csv, 3 rows", 20,
+         {"Saved", "/home/teacher/", "Pictures/", "vantorel-1.csv, 3", "rows"}},
+        {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
+        {"", 5, {""}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(wrapText(c.text, c.columns), c.lines) << c.text;
+        for (const std::string& line : wrapText(c.text, c.columns)) EXPECT_LE(line.size(), c.columns) << c.text;
+    }
+}
+
+// --start-paused: every simulation entered holds before its first tick, and the strip
+// says which key starts it; once resumed, a pause is an ordinary one.
+TEST_F(ControlsTest, StartedPausedTheStripSaysWhichKeyStarts) {
+    ControlSettings s = settings();
+    s.startPaused = true;
+    Controls controls(screen, s);
+    StatusFigures running;
+    running.simulation = true;
+    controls.publish(running);
+    for (int entered = 0; entered < 2; ++entered) {
+        controls.setSimulationRunning(true);
+        EXPECT_TRUE(controls.paused());
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  paused: F3 starts")) << controls.stripText()[0];
+        controls.perform(Action::pause);
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  running")) << controls.stripText()[0];
+        controls.perform(Action::pause);
+        EXPECT_TRUE(controls.stripText()[0].starts_with("tick 0  paused  ")) << controls.stripText()[0];
+        controls.setSimulationRunning(false);  // a restart; the next "E" starts paused again
+    }
+    EXPECT_FALSE(Controls(screen, settings()).paused());
+}
+
+TEST_F(ControlsTest, TheHelpPagesGoRoundAndTheDisplayControlsNeedNoKeys) {
+    Controls controls(screen, settings());
+    std::vector<int> pages;
+    for (int k = 0; k <= helpPages; ++k) {
+        controls.perform(Action::help);
+        pages.push_back(controls.helpPage());
+    }
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 3, 0}));
+    EXPECT_FALSE(controls.projector());
+    controls.perform(Action::projector);
+    EXPECT_TRUE(controls.projector());
+    controls.perform(Action::numbers);  // body numbers only in the simulation
+    EXPECT_FALSE(controls.numbersShown());
+    controls.setSimulationRunning(true);
+    controls.perform(Action::numbers);
+    EXPECT_TRUE(controls.numbersShown());
+    controls.setSimulationRunning(false);
+    EXPECT_FALSE(controls.numbersShown());
+    ControlSettings projected = settings();
+    projected.projector = true;
+    EXPECT_TRUE(Controls(screen, projected).projector());
+}
+
+// F2 with the projector palette on: the screen's own indices in the projector's colours,
+// "-projector" in the name.
+TEST_F(ControlsTest, AProjectorScreenshotHasItsPaletteAndSaysSoInItsName) {
+    ControlSettings s = settings();
+    s.projector = true;
+    Controls controls(screen, s);
+    screen.setPixel(3, 4, 1);
+    controls.perform(Action::screenshot);
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.push_back(entry.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].filename().string().ends_with("-projector.png")) << files[0];
+    const std::string path = (dir / "same.png").string();
+    FileLayer layer;
+    ASSERT_TRUE(writePng(layer, screen, path, projectorPalette).ok);
+    EXPECT_EQ(testing::readFile(files[0]), testing::readFile(path));
+}
+
 TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
     Controls controls(screen, settings());
-    EXPECT_EQ(controls.stripText()[1], "F1 keys  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record");
+    EXPECT_EQ(controls.stripText()[1], "F1 help  F2 screenshot  F3 pause  F5 slower  F6 faster  F7 strip  F8 record");
     controls.setSimulationRunning(true);
     controls.perform(Action::pause);
     EXPECT_NE(notice(controls).find("Paused: F3 resumes, F4 steps one tick"), std::string::npos);
@@ -320,13 +472,14 @@ TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
     EXPECT_NE(notice(controls).find("Step: pause first ([pause]), then [step] runs one tick"), std::string::npos)
         << notice(controls);
     controls.setSimulationRunning(false);
-    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] keys  [screenshot] screenshot")) << controls.stripText()[1];
+    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] help  [screenshot] screenshot")) << controls.stripText()[1];
 }
 
 TEST(StatusStrip, FiguresAndTheirAbsence) {
     StatusFigures f;
     f.simulation = true;
-    f.tickCount = 1204;
+    f.ticks = 1204;
+    f.timer = 1204;
     f.ticksPerSecond = 118.4;
     f.time = 1204 * 1960.0;
     f.energy = -3.8149e28;
@@ -365,6 +518,29 @@ TEST(StatusStrip, FiguresAndTheirAbsence) {
     text = formatStrip(f, s);
     EXPECT_EQ(text[0], "no simulation running  no cap");
     EXPECT_EQ(text[2], "|- 100 px -| = n/a  Paused");
+}
+
+// The tick is the exact count since entering or the last Reset; the program's float
+// timer shows beside it only where the two differ.
+TEST(StatusStrip, TheTimerShowsBesideTheTickWhereTheyDiffer) {
+    const struct {
+        std::uint64_t ticks;
+        double timer;
+        const char* first;
+    } cases[] = {
+        {1204, 1204, "tick 1204  running"},
+        {16777300, 16777216, "tick 16777300 (timer 16777216)  running"},  // the float stopped at 2^24
+        {145, 16777216, "tick 145 (timer 16777216)  running"},            // Reset zeroes the tick only
+        {145, 0, "tick 145 (timer 0)  running"},                          // the timer's own reset
+        {0, 0, "tick 0  running"},
+    };
+    for (const auto& c : cases) {
+        StatusFigures f;
+        f.simulation = true;
+        f.ticks = c.ticks;
+        f.timer = c.timer;
+        EXPECT_TRUE(formatStrip(f, {})[0].starts_with(c.first)) << formatStrip(f, {})[0];
+    }
 }
 
 TEST(StatusStrip, PositiveAngularMomentumIsClockwiseAndTimeUnitsGrow) {

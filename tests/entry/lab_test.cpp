@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "entry/batch.h"
+#include "lab/run_clock.h"
+#include "platform/files.h"
 #include "support/model_support.h"
 
 namespace vantorel {
@@ -308,6 +311,69 @@ TEST(LabCompare, EstimatesItsWorkAndRefusesALongRunUnlessForced) {
     const ProgramRun forced = runProgram("compare " + system + " --ticks 100 --force", dir, "/dev/null", "timeout 15");
     EXPECT_EQ(forced.status, 124) << "not stopped by the timeout: " << forced.err;
     EXPECT_NE(forced.err.find("\rtick 1 of 100"), std::string::npos) << forced.err;
+}
+
+// The last line of a text, without its line end.
+std::string lastLine(const std::string& text) {
+    const std::size_t end = text.find_last_not_of('\n');
+    const std::size_t start = text.rfind('\n', end);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// One body at rest: a tick costs next to nothing, so the counters are all there is.
+const std::string resting = " 1             1 \r\n 320 240 0 90 4 1 \r\n";
+
+// The float timer stops counting at 2^24 = 16777216 (one more tick rounds back to it);
+// the SI trace and the energy file count on exactly, the pixel trace keeps the timer.
+// Started 100 ticks short of the limit, as a run that got there would stand.
+TEST(SimulateClock, TheSiTickPassesTwoToThe24WhereTheTimerStops) {
+    TempDir dir;
+    writeFile(dir / "resting.sys", resting);
+    auto run = [&](bool si) {
+        BatchRun settings;
+        settings.systemFile = (dir / "resting.sys").string();
+        settings.ticks = 100;
+        settings.zoomAnswer = "4";
+        settings.every = 50;
+        settings.si = si;
+        std::ostringstream trace, energy;
+        settings.trace = &trace;
+        settings.energy = &energy;
+        FileLayer files;
+        Model model;
+        const Result<BatchAnswers> answers = checkBatchRun(settings);
+        EXPECT_TRUE(answers.ok);
+        EXPECT_TRUE(prepareBatch(files, settings, answers.value, model).ok);
+        model.state.tickCount = 16777200;
+        model.state.clock = clockAfter(16777200, model.state.scale);
+        runBatchTicks(settings, model);
+        return std::pair{trace.str(), energy.str()};
+    };
+    const auto [siTrace, energy] = run(true);
+    // At scale 4 a tick is half a second.
+    EXPECT_EQ(lastLine(siTrace), "16777300,8388650,1,320,240,0,0,1");
+    EXPECT_TRUE(lastLine(energy).starts_with("16777300,8388650,")) << energy;
+    const auto [pixelTrace, unused] = run(false);
+    EXPECT_EQ(lastLine(pixelTrace), "16777216,4,1,320,240,0,90,16,1");
+}
+
+// The same through the program itself from tick 0: 16,777,300 ticks, about ten seconds
+// in an optimised build (skipped in the others, where it takes minutes).
+TEST(SimulateClock, SixteenMillionTicksThroughTheProgram) {
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs an optimised build without sanitizers";
+#endif
+    TempDir dir;
+    writeFile(dir / "resting.sys", resting);
+    const std::string ticks = "16777300";
+    const ProgramRun ran = runProgram("simulate " + quoted((dir / "resting.sys").string()) + " --ticks " + ticks +
+                                          " --every " + ticks + " --energy " + quoted((dir / "energy.csv").string()) +
+                                          " --trace " + quoted((dir / "trace.csv").string()),
+                                      dir);
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_TRUE(lastLine(readFile(dir / "energy.csv")).starts_with(ticks + "," + ticks + ","))
+        << readFile(dir / "energy.csv");
+    EXPECT_TRUE(lastLine(readFile(dir / "trace.csv")).starts_with("16777216,1,1,")) << readFile(dir / "trace.csv");
 }
 
 TEST(LabCommandLine, UsageErrors) {

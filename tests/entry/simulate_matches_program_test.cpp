@@ -1,11 +1,14 @@
 // `vantorel simulate` runs a system exactly as the interactive program does: Load,
 // "E", the same answers, then N ticks with no key pressed end in the same state, bit
-// for bit, as the batch mode's.
+// for bit, as the batch mode's; and a recording (F8) from tick 0 holds the rows of
+// `simulate --si`.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "backends/headless/headless_platform.h"
 #include "menu/main_menu.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -101,6 +105,48 @@ TEST(SimulateMatchesProgram, SameAnswersSameTicksSameState) {
         EXPECT_EQ(interactive.state.systemName, batch.state.systemName);
         EXPECT_EQ(bitsOf(interactive), bitsOf(batch));
     }
+}
+
+// Entered paused (--start-paused), a recording begins at tick 0; its rows are those of
+// simulate --si for the same answers and ticks: the lab's exact tick, SI units, the
+// view's shifts undone.
+TEST(SimulateMatchesProgram, ARecordingFromTickZeroIsSimulateSi) {
+    testing::TempDir dir;
+    // The light body first: "y" makes the view glide after it, so the view's shifts
+    // would show if they were not undone.
+    const std::string path = (dir / "orbit.sys").string();
+    testing::writeFile(path, "2 1\r\n420 240 1.0472 180 3 1E+06\r\n320 240 0 90 8 1.6442E+12\r\n");
+    ProgramOptions options;
+    options.seed = 1;
+    options.startFile = path;
+    options.shotsDirectory = dir.path().string();
+    options.startPaused = true;
+    const std::string held = (dir / "held.txt").string();
+    testing::runSession("type\ntype e\ntype y\ntype\ntype\nstatus " + held + "\nkey f8\nkey f3\nwait 40\nkey f3\nkey f8\n",
+                        options);
+    EXPECT_TRUE(testing::readFile(held).starts_with("tick 0  paused: F3 starts")) << testing::readFile(held);
+    std::vector<std::filesystem::path> recordings;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        if (entry.path().extension() == ".csv") recordings.push_back(entry.path());
+    }
+    ASSERT_EQ(recordings.size(), 1u);
+    const std::string recorded = testing::readFile(recordings[0]);
+
+    BatchRun run;
+    run.systemFile = path;
+    run.ticks = 60;
+    run.centreAnswer = "y";
+    run.si = true;
+    std::ostringstream trace;
+    run.trace = &trace;
+    FileLayer files;
+    Model model;
+    ASSERT_TRUE(runBatch(files, run, checkBatchRun(run).value, model).ok);
+    EXPECT_TRUE(recorded.starts_with("tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg\n0,0,1,")) << recorded;
+    // 40 ticks and more (the pause holds at the end of a tick), two rows each.
+    EXPECT_GE(std::count(recorded.begin(), recorded.end(), '\n'), 1 + 2 * 41);
+    EXPECT_TRUE(trace.str().starts_with(recorded)) << recorded;
+    EXPECT_NE(model.state.viewShift, ViewShift{}) << "the view never shifted";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "model/state_csv.h"
 #include "kernel/kernel.h"
 #include "lab/lab_csv.h"
+#include "lab/run_clock.h"
 #include "kernel/tick.h"
 #include "kernel/work_team.h"
 #include "support/model_support.h"
@@ -25,6 +26,7 @@ constexpr float inf = std::numeric_limits<float>::infinity();
 Model modelOf(const std::vector<Body>& bodies, float scale, float tick) {
     Model model = systemOf(bodies, scale);
     model.state.tickCount = tick;
+    model.state.clock = clockAfter(static_cast<std::uint64_t>(tick), scale);
     return model;
 }
 
@@ -69,6 +71,37 @@ TEST(SiState, RowsInMetresSecondsAndKilograms) {
         writeSiStateRows(model, c.shift, c.withShifts, out);
         EXPECT_EQ(out.str(), c.expected);
     }
+}
+
+// The SI rows and the energy file count the lab's clock: exact past the float timer's
+// 2^24, and its time summed tick by tick at the scale of each tick (a run-time zoom
+// leaves the earlier ticks as long as they were). The pixel rows keep the timer.
+TEST(SiState, TickAndTimeComeFromTheExactClock) {
+    Model model = modelOf({{320, 240, 0, 90, 1, 1}}, 1, 16777216);
+    model.state.clock = clockAfter(16777300, 1);
+    std::ostringstream si, pixels, energy;
+    writeSiStateRows(model, {}, false, si);
+    writeStateRows(model, pixels);
+    EnergyLog().writeRow(model, energy);
+    EXPECT_EQ(si.str(), "16777300,16777300,1,320,240,0,0,1\n");
+    EXPECT_EQ(pixels.str(), "16777216,1,1,320,240,0,90,1,1\n");
+    EXPECT_TRUE(energy.str().starts_with("16777300,16777300,")) << energy.str();
+
+    // Ten ticks at scale 1 (1 s each), then a zoom by 4 and six ticks of 0.5 s: 13 s,
+    // where the tick count times the present tau would give 8.
+    RunClock clock;
+    for (int k = 0; k < 10; ++k) countTick(clock, 1);
+    for (int k = 0; k < 6; ++k) countTick(clock, 4);
+    model.state.clock = clock;
+    model.state.scale = 4;
+    std::ostringstream zoomed;
+    writeSiStateRows(model, {}, false, zoomed);
+    EXPECT_TRUE(zoomed.str().starts_with("16,13,1,")) << zoomed.str();
+    // A tick without a length leaves the time without meaning from then on.
+    countTick(clock, 0);
+    countTick(clock, 4);
+    EXPECT_EQ(clock.ticks, 18u);
+    EXPECT_FALSE(clockSeconds(clock));
 }
 
 TEST(PixelState, UnchangedWithoutShiftsAndTwoMoreColumnsWithThem) {
@@ -123,6 +156,14 @@ TEST(EnergyLog, FiguresDriftAndEmptyFieldsWithoutMeaning) {
          "tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out\n"
          "0,0,2,,,,4,0,0,1\n"
          "1,1,2,,,,4,0,0,1\n"},
+        // A body that stops being finite is left out: the drift would compare the energy
+        // of one body with E0 of two (and read 1), so it is empty from then on.
+        {"ABodyLostOnTheWay",
+         {{320, 240, 0, 90, 1, 1e9f}, {323, 244, 0, 90, 1, 3e9f}},
+         {{320, 240, 0, 90, 1, 1e9f}, {inf, 244, 0, 90, 1, 3e9f}},
+         "tick,time_s,kinetic_J,potential_J,total_J,drift,px,py,angular_momentum,left_out\n"
+         "0,0,0,-40019999.8,-40019999.8,0,0,0,0,0\n"
+         "1,1,0,0,0,,0,0,0,1\n"},
     };
     for (const Case& c : cases) {
         EnergyLog log;

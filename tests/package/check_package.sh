@@ -55,6 +55,16 @@ fi
 for f in applications/vantorel.desktop icons/hicolor/scalable/apps/vantorel.svg doc/vantorel/copyright; do
   [ -s "$root/usr/share/$f" ] || fail "missing /usr/share/$f"
 done
+# The desktop entry opens a system file given to it, of the type the package registers
+# for *.sys with a low weight.
+entry=$root/usr/share/applications/vantorel.desktop
+grep -qx 'Exec=vantorel %f' "$entry" || fail "the desktop entry does not take a file"
+grep -qx 'MimeType=application/x-vantorel-system;' "$entry" || fail "the desktop entry names no type"
+mime=$root/usr/share/mime/packages/vantorel.xml
+[ -s "$mime" ] || fail "missing /usr/share/mime/packages/vantorel.xml"
+grep -q '<mime-type type="application/x-vantorel-system">' "$mime" || fail "the type is not application/x-vantorel-system"
+grep -q '<glob pattern="\*.sys" weight="10"/>' "$mime" || fail "the *.sys glob is missing or not of low weight"
+echo "desktop entry: takes a file; type application/x-vantorel-system, *.sys of weight 10"
 grep -q "The Vantorel authors" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the licence"
 grep -q "Bolkhovityanov" "$root/usr/share/doc/vantorel/copyright" || fail "copyright lacks the font's notice"
 
@@ -94,6 +104,13 @@ done
 [ -s "$share/readme.txt" ] || fail "no teacher's guide readme.txt beside the presets"
 [ ! -e "$share/presets/.gitattributes" ] || fail "the presets' .gitattributes was installed"
 "$binary" simulate "$share/presets/circular-orbit.sys" --ticks 10 >/dev/null || fail "simulate of an installed preset failed"
+# The presets' index: --presets lists them, --preset NAME loads one without its path.
+"$binary" --presets >"$work/presets.txt" || fail "--presets failed"
+grep -q "^circular-orbit " "$work/presets.txt" || fail "--presets does not list circular-orbit: $(cat "$work/presets.txt")"
+grep -qF "(from $share/presets)" "$work/presets.txt" || fail "--presets does not read the installed index"
+printf 'type\nstate %s\n' "$work/preset-state.csv" >"$work/preset.script"
+"$binary" --headless --script "$work/preset.script" --preset circular-orbit || fail "--preset circular-orbit failed"
+[ "$(wc -l <"$work/preset-state.csv")" -eq 3 ] || fail "--preset did not load the preset's two bodies"
 echo "presets: $presets systems, each with a student's sheet and a key, readme.txt beside them"
 # The browser page: the program, its page and scripts, the lessons of the installed
 # presets with their students' sheets (never a key), the offline files; and pako's

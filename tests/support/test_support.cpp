@@ -22,6 +22,27 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+UserFolders::UserFolders(const std::filesystem::path& current, const std::filesystem::path& home)
+    : oldCurrent_(std::filesystem::current_path()) {
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
+        const char* value = std::getenv(name);
+        oldEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::unsetenv("XDG_CONFIG_HOME");  // ~/.config, in the test's home
+    ::unsetenv("XDG_PICTURES_DIR");
+    std::filesystem::current_path(current);
+}
+
+UserFolders::~UserFolders() {
+    std::error_code ignored;
+    std::filesystem::current_path(oldCurrent_, ignored);
+    for (const auto& [name, value] : oldEnvironment_) {
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+}
+
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -3,6 +3,9 @@
 // the built program.
 
 #include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace vantorel::testing {
@@ -19,6 +22,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// The current folder and the environment of the user's folders (HOME, XDG_CONFIG_HOME,
+// XDG_PICTURES_DIR) set for a test, and put back as they were when the object goes.
+class UserFolders {
+public:
+    UserFolders(const std::filesystem::path& current, const std::filesystem::path& home);
+    ~UserFolders();
+    UserFolders(const UserFolders&) = delete;
+    UserFolders& operator=(const UserFolders&) = delete;
+
+private:
+    std::filesystem::path oldCurrent_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> oldEnvironment_;
 };
 
 std::string readFile(const std::filesystem::path& path);

@@ -114,7 +114,8 @@ test('the page answers the space bar within frames while 100 bodies run', async 
   assert.equal(native.status, 0);
 
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  // Uncapped: the page starts at 60 ticks a second for watching.
+  const { page, problems } = await openProgram(context, 'seed=7&tps=max');
   await page.evaluate((script) => { window.Module.vantorel.play(script); }, generate);
   await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
   const run = await page.evaluate(() => new Promise((done) => {
@@ -162,6 +163,8 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForTimeout(300);
   assert.equal(await ticks(), held);
   await page.waitForFunction(() => /paused/.test(document.getElementById('strip').textContent));
+  // Without tps in the address the page runs at a pace to watch.
+  assert.match(await page.textContent('#strip'), /cap 60\/s/);
   // The notice names the page's keys, not the window's F3 (the browser's own).
   assert.doesNotMatch(await page.textContent('#strip'), /F3/);
   assert.equal(await page.getAttribute('#buttons button[data-action="pause"]', 'aria-pressed'), 'true');
@@ -201,6 +204,25 @@ test('the classroom controls work from their buttons and the page keys', async (
   await page.waitForFunction(() => (window.Module.vantorel.panels() & 4) === 0);
   await page.waitForTimeout(100);
   assert.equal(await overlayPixels(), 0);
+
+  // The projector palette colours the canvas, not the program's screen: a screenshot
+  // then has the projector's colours (and says so in its name), and the canvas shows
+  // exactly those; off again, the canvas is the first screenshot once more.
+  await page.click('#buttons button[data-action="projector"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 32) !== 0);
+  await page.click('#buttons button[data-action="screenshot"]');
+  const projected = page.locator('#file-list a', { hasText: /^vantorel-.*-projector\.png$/ });
+  await projected.waitFor();
+  const projectedBytes = await page.evaluate((path) => Array.from(window.Module.FS.readFile(path)),
+    '/files/' + await projected.textContent());
+  const projectedPng = readPng(Buffer.from(projectedBytes));
+  assert.ok(differingPixels(projectedPng, readPng(Buffer.from(bytes))) > 0);
+  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
+  assert.equal(differingPixels(projectedPng, await canvasPixels(page)), 0);
+  await page.click('#buttons button[data-action="projector"]');
+  await page.waitForFunction(() => (window.Module.vantorel.panels() & 32) === 0);
+  await page.waitForFunction(() => new Promise((done) => requestAnimationFrame(() => done(true))));
+  assert.equal(differingPixels(readPng(Buffer.from(bytes)), await canvasPixels(page)), 0);
 
   // Full screen takes the frame a window presents, the strip under the screen with its
   // tick, time and energy, on one canvas enlarged by whole pixels with black bars, and

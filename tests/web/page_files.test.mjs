@@ -180,9 +180,9 @@ test('a recording is kept while it runs: a reload keeps its rows', async (t) => 
 
 test('a recording ends with a notice at 64 MiB, and what it holds is kept', { timeout: 300000 }, async (t) => {
   const limit = 64 * 1024 * 1024;
-  const bodies = 20;  // the most bytes a second: about 5 MB
+  const bodies = 20;  // the most bytes a second: about 5 MB, uncapped
   const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { page, problems } = await openProgram(context, 'seed=7&tps=max');
   const started = Date.now();
   await startRecording(page, bodies);
   // The notice is cut at the strip's width.

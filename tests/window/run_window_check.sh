@@ -2,8 +2,10 @@
 # Drives the window build of vantorel in a virtual X server: what its window shows
 # (compared pixel for pixel with the headless screenshots of the same moments), keys
 # typed into the window, the simulation loop staying responsive, the classroom's
-# function keys (the strip, pause and step, screenshots, recording, the overlays), the
-# exit statuses, and the refusal to start without a display.
+# function keys (the strip, pause and step, screenshots, recording, the overlays, the
+# projector palette), a resized window, the exit statuses, the refusal to start without
+# a display, and the size of the first window on 1920 x 1080 and 1280 x 720 displays.
+# Every run but the last ones passes --window-scale 1, whatever the display's size.
 #
 # The window's title starts with "Vantorel"; it shows the 640 x 480 screen with the
 # status strip under it, and the screen's region alone is compared with the headless
@@ -35,6 +37,7 @@ app_pid=""
 cleanup() {
     local status=$?
     if [[ -n $app_pid ]] && kill -0 "$app_pid" 2>/dev/null; then kill -KILL "$app_pid" 2>/dev/null || true; fi
+    if [[ -n ${fit_xvfb_pid:-} ]] && kill -0 "$fit_xvfb_pid" 2>/dev/null; then kill "$fit_xvfb_pid" 2>/dev/null || true; fi
     if [[ -n $xvfb_pid ]] && kill -0 "$xvfb_pid" 2>/dev/null; then
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
@@ -156,7 +159,7 @@ expect_text() {
 # --- The menu, a typed letter echoed as it is typed, the About screen, and "X".
 reference menu 1 ""
 reference echo 1 "keys Q"
-start_app menu --transcript "$work/menu.txt"
+start_app menu --window-scale 1 --transcript "$work/menu.txt"
 wait_for_picture menu "the main menu"
 keys Q
 wait_for_picture echo "the typed Q"
@@ -193,7 +196,7 @@ note "scale 2 and Ctrl+C: window matched, *Break* shown and held (closed after $
 bell_run() {
     local name=$1
     shift
-    env "$@" "$bin" --transcript "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err" &
+    env "$@" "$bin" --window-scale 1 --transcript "$work/$name.txt" >"$work/$name.out" 2>"$work/$name.err" &
     app_pid=$!
     timeout 15 xdotool search --sync --all --pid "$app_pid" --name '^Vantorel' >/dev/null ||
         fail "$name: no window named Vantorel appeared within 15 s ($(cat "$work/$name.err"))"
@@ -215,10 +218,11 @@ bell_run bell-disk SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/bell.raw"
 [[ ! -e $work/bell.raw ]] || fail "the bell wrote its sound to a file through SDL's disk driver"
 note "bell: two bells in the transcript, nothing on stderr, no sound file"
 
-# --- The simulation runs flat out and still takes keys: the space bar opens the
-# run-time menu, which stands the loop still; a quit request (SDL turns SIGTERM into
-# the same quit event a closed window gives) ends the running loop with status 0.
-start_app sim --seed 1 --transcript "$work/sim.txt"
+# --- The simulation runs flat out (--tps max: the window starts at 60 ticks a second)
+# and still takes keys: the space bar opens the run-time menu, which stands the loop
+# still; a quit request (SDL turns SIGTERM into the same quit event a closed window
+# gives) ends the running loop with status 0.
+start_app sim --window-scale 1 --seed 1 --tps max --transcript "$work/sim.txt"
 wait_for_picture menu "the main menu"
 for line in N c 5 "" E y "" ""; do
     [[ -n $line ]] && keys "$line"
@@ -252,10 +256,17 @@ note "simulation: animated, space opened the run-time menu, quit ended it with e
 # --- The classroom: a system named on the command line is loaded at start-up; the
 # function keys are caught before the key queue. F3 pauses (no tick passes: the picture
 # and a recording stand still), F4 runs exactly one tick, F2 saves the screen as the
-# window shows it, F1's key reference and F9's mark are drawn over the screen but never
-# into it, F7 hides and shows the strip, F11 goes full screen and back, F8 records.
+# window shows it, F1's help pages, F9's mark and F10's body numbers are drawn over the
+# screen but never into it, F12's palette changes the window's colours and not the
+# screen's indices, F7 hides and shows the strip, F11 goes full screen and back, a
+# resized window keeps whole pixels, F8 records, and the colour question shows the palette.
 window_size() { xdotool getwindowgeometry --shell "$win" | sed -n 's/^\(WIDTH\|HEIGHT\)=//p' | paste -sd x; }
 rows_of() { [[ -f $1 ]] && wc -l <"$1" || echo 0; }
+# The colour of one pixel of a picture, as "R G B".
+pixel_at() { pnmcut -left "$2" -top "$3" -width 1 -height 1 "$1" | pnmtoplainpnm | tail -n1 | xargs; }
+
+# Runs the command again and again until it succeeds; a condition that must be looked
+# at afresh each time is given as one quoted string to eval.
 wait_for() {
     local what=$1
     shift
@@ -271,7 +282,7 @@ printf '2 1\r\n320 240 0 90 8 1.6442E+12\r\n420 240 1.0472 180 3 1E+06\r\n' >"$w
 printf 'screenshot %s\n' "$work/loaded.png" >"$work/loaded.script"
 "$bin" --headless --script "$work/loaded.script" "$work/orbit.sys" >/dev/null || fail "headless start-up load failed"
 pngtopnm "$work/loaded.png" | pamdepth 255 >"$work/loaded.ppm"
-start_app classroom --shots "$work/shots" --transcript "$work/classroom.txt" "$work/orbit.sys"
+start_app classroom --window-scale 1 --shots "$work/shots" --transcript "$work/classroom.txt" "$work/orbit.sys"
 wait_for_picture loaded "the system loaded at start-up"
 [[ $(window_size) == 640x528 ]] || fail "the window is $(window_size), not 640 x 480 with a strip of 48 rows"
 screenshot "$work/strip-menu.ppm" strip
@@ -284,7 +295,7 @@ press Return Return Return
 wait_for "the title saying the simulation runs" title_is 'Vantorel - running*'
 
 press F3
-wait_for "the title saying paused" title_is 'Vantorel - paused'
+wait_for "the title saying paused" title_is 'Vantorel - paused - tick *'
 press F8
 recording=""
 find_recording() { recording=$(ls "$work/shots"/vantorel-*.csv 2>/dev/null | head -n1); [[ -n $recording && $(rows_of "$recording") -eq 3 ]]; }
@@ -297,7 +308,7 @@ cmp -s "$work/paused-a.ppm" "$work/paused-b.ppm" || fail "the picture changed wh
 tick_before=$(sed -n '2s/,.*//p' "$recording")
 screenshot "$work/paused-strip.ppm" strip
 press F4
-wait_for "one tick recorded after F4" test "$(rows_of "$recording")" -eq 5
+wait_for "one tick recorded after F4" eval '[[ $(rows_of "$recording") -eq 5 ]]'
 sleep 1
 [[ $(rows_of "$recording") -eq 5 ]] || fail "F4 ran more than one tick"
 [[ $(sed -n '4s/,.*//p' "$recording") -eq $((tick_before + 1)) ]] || fail "F4's tick is not the next one"
@@ -316,42 +327,148 @@ shot=""
 find_shot() { shot=$(ls "$work/shots"/vantorel-*.png 2>/dev/null | head -n1); [[ -n $shot ]]; }
 wait_for "the screenshot file" find_shot
 pngtopnm "$shot" | pamdepth 255 >"$work/shot.ppm"
-cmp -s "$work/shot.ppm" "$work/stepped.ppm" || fail "F2's screenshot is not the screen the window shows"
+# A notice too long for the strip (a recording's or a screenshot's whole path) is shown
+# over the bottom of the screen for four seconds: the window shows F2's picture once
+# it has gone. From here on that picture is the screen as it stands.
+cp "$work/shot.ppm" "$work/stepped.ppm"
+wait_for_picture stepped "the screen F2 saved"
 
 press F1 F9
 sleep 0.5
 screenshot "$work/overlaid.ppm"
 cmp -s "$work/overlaid.ppm" "$work/stepped.ppm" && fail "F1 and F9 drew nothing over the screen"
 press F2
-wait_for "a second screenshot" test "$(ls "$work/shots"/vantorel-*.png | wc -l)" -eq 2
+wait_for "a second screenshot" eval '[[ $(ls "$work/shots"/vantorel-*.png | wc -l) -eq 2 ]]'
 second=$(ls "$work/shots"/vantorel-*.png | tail -n1)
 cmp -s "$shot" "$second" || fail "the overlays went into the screen: the second screenshot differs"
+# F1 steps through its three help pages, each its own picture, and closes after the last.
+press F1
+sleep 0.5
+screenshot "$work/help2.ppm"
+cmp -s "$work/help2.ppm" "$work/overlaid.ppm" && fail "F1 did not turn to the second help page"
+press F1
+sleep 0.5
+screenshot "$work/help3.ppm"
+cmp -s "$work/help3.ppm" "$work/help2.ppm" && fail "F1 did not turn to the third help page"
 press F1 F9
 wait_for_picture stepped "the screen without the overlays"
 
+# F10 writes each body's number beside it, over the screen only.
+press F10
+sleep 0.5
+screenshot "$work/numbered.ppm"
+cmp -s "$work/numbered.ppm" "$work/stepped.ppm" && fail "F10 drew no body numbers"
+press F2
+wait_for "a third screenshot" eval '[[ $(ls "$work/shots"/vantorel-*.png | wc -l) -eq 3 ]]'
+cmp -s "$shot" "$(ls "$work/shots"/vantorel-*.png | tail -n1)" || fail "the body numbers went into the screen"
+press F10
+wait_for_picture stepped "the screen without the body numbers"
+
+# F12: the window shows the screen in the projector's colours, and F2 then saves the
+# same indices with that palette under a name that says so; the screen stays as drawn.
+press F12
+sleep 0.3
+press F2
+projector_shot=""
+find_projector_shot() { projector_shot=$(ls "$work/shots"/vantorel-*-projector.png 2>/dev/null | head -n1); [[ -n $projector_shot ]]; }
+wait_for "the projector's screenshot" find_projector_shot
+pngtopnm "$projector_shot" | pamdepth 255 >"$work/projector.ppm"
+cmp -s "$work/projector.ppm" "$work/stepped.ppm" && fail "the projector's screenshot has the program's colours"
+wait_for_picture projector "the screen in the projector's colours, as its screenshot has them"
+press F12
+wait_for_picture stepped "the screen in the program's colours again"
+
 press F7
-wait_for "the strip hidden" test "$(window_size)" = 640x480
+wait_for "the strip hidden" eval '[[ $(window_size) == 640x480 ]]'
 press F7
-wait_for "the strip shown again" test "$(window_size)" = 640x528
+wait_for "the strip shown again" eval '[[ $(window_size) == 640x528 ]]'
 press F11
 sleep 1
 press F11
-wait_for "the window back from full screen" test "$(window_size)" = 640x528
+wait_for "the window back from full screen" eval '[[ $(window_size) == 640x528 ]]'
 wait_for_picture stepped "the screen after full screen and back"
+
+# A window made larger by hand shows the screen at the largest whole factor that fits,
+# centred, with black bars: at 1400 x 1100 the screen at 2x (1280 x 960) and the strip
+# at 2x under it, 60 pixels in and 22 down.
+pamenlarge 2 "$work/stepped.ppm" >"$work/stepped2.ppm"
+xdotool windowmove "$win" 0 0 windowsize "$win" 1400 1100
+resized() {
+    [[ $(window_size) == 1400x1100 ]] && screenshot "$work/resized.ppm" all || return 1
+    pnmcut -left 60 -top 22 -width 1280 -height 960 "$work/resized.ppm" >"$work/resized-screen.ppm"
+    cmp -s "$work/resized-screen.ppm" "$work/stepped2.ppm" && [[ $(pixel_at "$work/resized.ppm" 5 5) == "0 0 0" ]]
+}
+wait_for "the resized window showing the screen at 2x with black bars" resized
+xdotool windowsize "$win" 640 528
+wait_for_picture stepped "the screen at its own size again"
 
 press F3
 wait_for "the title saying it runs again" title_is 'Vantorel - running*'
-wait_for "ticks recorded again" test "$(rows_of "$recording")" -gt 7
+wait_for "ticks recorded again" eval '[[ $(rows_of "$recording") -gt 7 ]]'
 press F8
 sleep 0.5
 rows=$(rows_of "$recording")
 sleep 0.5
 [[ $(rows_of "$recording") -eq $rows ]] || fail "F8 did not stop the recording"
-head -n1 "$recording" | grep -qx 'tick,scale,body,x,y,speed,heading,radius,mass' || fail "the recording has no state header"
+head -n1 "$recording" | grep -qx 'tick,time_s,body,x_m,y_m,vx_m_s,vy_m_s,mass_kg' || fail "the recording has no SI header"
+press space
+wait_for "the title saying the run-time menu waits" title_is 'Vantorel - menu - tick *'
+# The colour questions of "t" show the 16 colours with their numbers beside them: each
+# swatch, down the right of the screen, is the colour of its number.
+keys t
+press Return
+palette="0 0 0|0 0 170|0 170 0|0 170 170|170 0 0|170 0 170|170 85 0|170 170 170|85 85 85|85 85 255|85 255 85|85 255 255|255 85 85|255 85 255|255 255 85|255 255 255"
+palette_shown() {
+    screenshot "$work/palette.ppm" || return 1
+    local i colour
+    IFS='|' read -ra colours <<<"$palette"
+    for i in $(seq 0 15); do
+        colour=$(pixel_at "$work/palette.ppm" 607 $((32 + 16 * i)))
+        [[ $colour == "${colours[$i]}" ]] || return 1
+    done
+}
+wait_for "the palette beside the tracer colour question" palette_shown
+keys 1
+press Return
+keys 7
+press Return
+wait_for "the title saying it runs again after the colours" title_is 'Vantorel - running*'
 kill -TERM "$app_pid"
 wait_for_exit classroom 0
 expect_text "$work/classroom.txt" "Please include path and extension? $work/orbit.sys"
 expect_text "$work/classroom.txt" "LOADED."
-note "classroom: start-up load, strip, F3 held, F4 one tick, F2 the screen, F1/F9 over it only, F7, F11, F8 $rows rows"
+note "classroom: start-up load, strip, F3 held, F4 one tick, F2 the screen, F1's pages, F9 and F10 over it only, F12 presented and saved, F7, F11, resized, F8 $rows rows, the palette at t"
 
-echo "window check: 6 passed, 0 failed"
+# --- The first window takes the largest whole factor that leaves its strip and a title
+# bar on the display: on 1920 x 1080 the screen at 2x (960 rows) with the strip at 1x
+# (48), since a 2x strip would make 1056 rows and leave no room for a title bar; on
+# 1280 x 720 everything at 1x. Each on a virtual display of that size.
+fit_xvfb_pid=""
+fit_check() {
+    local size=$1 expected=$2 factor=$3 display
+    rm -f "$work/fit-display"
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/fit-display" 2>"$work/fit-xvfb.log" &
+    fit_xvfb_pid=$!
+    for _ in $(seq 100); do
+        [[ -s $work/fit-display ]] && break
+        sleep 0.1
+    done
+    [[ -s $work/fit-display ]] || fail "Xvfb at $size did not start: $(cat "$work/fit-xvfb.log")"
+    display=":$(head -n1 "$work/fit-display")"
+    DISPLAY=$display start_app "fit-$size"
+    DISPLAY=$display wait_for_picture "menu$factor" "the main menu at ${factor}x on $size"
+    DISPLAY=$display wait_for "the first window on $size" eval '[[ $(DISPLAY='"$display"' window_size) == '"$expected"' ]]'
+    local height=${expected#*x}
+    [[ $((height + 40)) -le ${size#*x} ]] || fail "the first window on $size leaves no room for a title bar"
+    kill -TERM "$app_pid"
+    wait_for_exit "fit-$size" 0
+    kill "$fit_xvfb_pid" 2>/dev/null || true
+    wait "$fit_xvfb_pid" 2>/dev/null || true
+    fit_xvfb_pid=""
+    note "first window on a $size display: $expected, the screen at ${factor}x, matched"
+}
+reference menu1 1 ""
+fit_check 1920x1080 1280x1008 2
+fit_check 1280x720 640x528 1
+
+echo "window check: 7 passed, 0 failed"

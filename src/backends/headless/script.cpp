@@ -71,7 +71,7 @@ Result<std::vector<ScriptEvent>> parseScript(std::string_view text) {
                 appendKey(events, key);
             } else {
                 return fail("unknown key \"" + std::string(argument) +
-                            "\" (space, enter, backspace, ctrl-c, one character, or f1 to f9 and f11)");
+                            "\" (space, enter, backspace, ctrl-c, one character, or f1 to f12)");
             }
         } else if (word == "wait") {
             const char* first = argument.data();

@@ -2,9 +2,9 @@
 // The headless key script: one event a line, "#" lines and blank lines ignored.
 //   type TEXT        types TEXT (the rest of the line, may be empty), then Enter
 //   keys TEXT        types TEXT without Enter
-//   key NAME         space, enter, backspace, ctrl-c, or a single character; f1 to f9
-//                    and f11 are the classroom controls (controls.h), performed when
-//                    the script reaches them, as a screenshot is, not keys the program reads
+//   key NAME         space, enter, backspace, ctrl-c, or a single character; f1 to f12
+//                    are the classroom controls (controls.h), performed when the
+//                    script reaches them, as a screenshot is, not keys the program reads
 //   wait N           holds later events back until N more ticks have completed
 //   screenshot PATH  the screen as a 640 x 480 PNG
 //   screen PATH      the console's text grid

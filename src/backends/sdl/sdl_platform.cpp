@@ -1,6 +1,7 @@
 // The window backend: an SDL2 window showing the 640 x 480 framebuffer, the status
-// strip under it and the classroom overlays (platform/frame.h); the function keys are
-// the classroom controls (platform/controls.h).
+// strip under it and the classroom overlays (controls/frame.h); the function keys are
+// the classroom controls (controls/controls.h). The window can be resized, and shows
+// the screen at the largest whole factor that fits (fitLayout) with black bars.
 
 #include "platform/window.h"
 
@@ -46,6 +47,9 @@ constexpr int waitSliceMs = 100;
 constexpr auto idleSlice = std::chrono::milliseconds(1);
 // How long one call while paused lets pass.
 constexpr auto pausedSlice = std::chrono::milliseconds(5);
+// The first window leaves room for a title bar, whose height is not known before the
+// window is shown (and differs from one desktop to the next).
+constexpr int titleBarAllowance = 40;
 
 class SdlPlatform final : public Platform {
 public:
@@ -54,6 +58,7 @@ public:
     SdlPlatform(const SdlPlatform&) = delete;
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
+    // scale 0: the largest whole factor that leaves the strip and a title bar on the display.
     bool open(int scale, std::string& error);
 
     void attach(const Framebuffer& screen, const TextConsole& console, const StateReporter& state) override;
@@ -99,8 +104,10 @@ private:
     const StateReporter* state_ = nullptr;
     Controls* controls_ = nullptr;
     FileLayer files_;
-    std::array<std::uint32_t, presentPalette.size()> argb_{};
-    int windowScale_ = 1;
+    std::array<std::uint32_t, presentPalette.size()> argb_{};           // the program's palette
+    std::array<std::uint32_t, presentPalette.size()> projectorArgb_{};  // F12's
+    int windowScale_ = 1;  // the window's own size: the screen at this factor,
+    int stripScale_ = 1;   // and the strip at this one
     bool stripShown_ = false;
     bool fullScreenShown_ = false;
     Frame frame_;
@@ -192,8 +199,20 @@ bool SdlPlatform::open(int scale, std::string& error) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
-    window_ = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth * scale,
-                               screenHeight * scale, SDL_WINDOW_SHOWN);
+    windowScale_ = stripScale_ = scale;
+    SDL_Rect usable{};
+    if (scale == 0) {
+        windowScale_ = stripScale_ = 1;
+        if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+            const Layout fits = fitLayout(usable.w, usable.h - titleBarAllowance, true);
+            windowScale_ = fits.screenFactor;
+            stripScale_ = fits.stripFactor;
+        }
+    }
+    const Layout size = windowLayout(windowScale_, 0);
+    window_ = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width(),
+                               size.height(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    if (window_) SDL_SetWindowMinimumSize(window_, screenWidth, screenHeight);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     const char* namedRenderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     if (renderer_ && !(namedRenderer && *namedRenderer) && onSoftwareGl(renderer_)) {
@@ -219,8 +238,11 @@ bool SdlPlatform::open(int scale, std::string& error) {
     }
     frameInterval_ = std::chrono::nanoseconds(1'000'000'000 / refresh);
 
-    windowScale_ = scale;
-    for (std::size_t i = 0; i < argb_.size(); ++i) argb_[i] = 0xFF000000u | presentPalette[i];
+    const auto projector = presentedColours(true);
+    for (std::size_t i = 0; i < argb_.size(); ++i) {
+        argb_[i] = 0xFF000000u | presentPalette[i];
+        projectorArgb_[i] = 0xFF000000u | projector[i];
+    }
     SDL_StartTextInput();
     const auto now = Clock::now();
     lastPresent_ = now - frameInterval_;
@@ -241,8 +263,9 @@ void SdlPlatform::attachControls(Controls& controls) {
     applyLayout();
 }
 
-// The window is the screen, and the strip under it when shown, each pixel `scale`
-// pixels wide; full screen shows the same in whole-pixel steps with black bars.
+// The window is the screen, and the strip under it when shown, at their factors; full
+// screen, or a window the user resized, shows the same at the factors that fit, with
+// black bars (present).
 void SdlPlatform::applyLayout() {
     const bool strip = controls_ && controls_->statusShown();
     const bool full = controls_ && controls_->fullScreen();
@@ -254,8 +277,8 @@ void SdlPlatform::applyLayout() {
     if (strip != stripShown_) {
         stripShown_ = strip;
         if (!full) {
-            SDL_SetWindowSize(window_, screenWidth * windowScale_,
-                              (screenHeight + (strip ? stripHeight : 0)) * windowScale_);
+            const Layout size = windowLayout(windowScale_, strip ? stripScale_ : 0);
+            SDL_SetWindowSize(window_, size.width(), size.height());
         }
     }
     shownAnything_ = false;
@@ -273,28 +296,32 @@ void SdlPlatform::control(int functionKey) {
 Overlays SdlPlatform::overlays(Clock::time_point now) const {
     Overlays o;
     if (!controls_) return o;
-    o.help = controls_->helpShown();
-    if (controls_->statusShown()) o.strip = controls_->stripText();
+    o.helpPage = controls_->helpPage();
+    if (controls_->statusShown()) {
+        o.strip = controls_->stripText();
+        if (const std::string notice = controls_->longNotice(); !notice.empty()) o.notice = wrapText(notice, 78);
+    }
     if (controls_->markShown() && state_) o.mark = state_->followedBody();
+    if (controls_->numbersShown() && state_) o.numbers = state_->numberedBodies();
+    o.palette = controls_->colourQuestion() && controls_->simulationRunning();
     if (waiting_ && console_ && cursorShown(std::chrono::duration<double>(now - lastKey_).count())) {
         o.cursor = cursorCell(console_->column(), console_->row());
     }
     return o;
 }
 
-// "Vantorel", and in the simulation whether it runs and how fast.
+// "Vantorel", and in the simulation whether it runs (or the run-time menu waits, or it
+// is paused), its tick since entering or Reset, and how fast it runs.
 void SdlPlatform::showTitle() {
     std::string title = "Vantorel";
     if (controls_ && controls_->simulationRunning()) {
-        if (controls_->paused()) {
-            title += " - paused";
-        } else {
-            title += " - running";
-            const StatusFigures figures = controls_->figures();
-            if (figures.ticksPerSecond) {
-                title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
-                         " ticks/s";
-            }
+        const StatusFigures figures = controls_->figures();
+        const bool running = !controls_->menuOpen() && !controls_->paused();
+        title += controls_->menuOpen() ? " - menu" : running ? " - running" : " - paused";
+        title += " - tick " + std::to_string(figures.ticks);
+        if (running && figures.ticksPerSecond) {
+            title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
+                     " ticks/s";
         }
     }
     if (title == title_) return;
@@ -380,20 +407,34 @@ void SdlPlatform::present(Clock::time_point now) {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &used, &pixels, &pitch) == 0) {
+        const auto& colours = controls_ && controls_->projector() ? projectorArgb_ : argb_;
         for (int y = 0; y < height; ++y) {
             const std::uint8_t* source = frame_.row(y);
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-            for (int x = 0; x < screenWidth; ++x) row[x] = argb_[source[x] < argb_.size() ? source[x] : 0];
+            for (int x = 0; x < screenWidth; ++x) row[x] = colours[source[x] < colours.size() ? source[x] : 0];
         }
         SDL_UnlockTexture(texture_);
     }
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    const Placement place = placeWhole(screenWidth, height, outputWidth, outputHeight);
-    const SDL_Rect target{place.x, place.y, screenWidth * place.factor, height * place.factor};
+    const bool strip = height > screenHeight;
+    const Layout place = fitLayout(outputWidth, outputHeight, strip);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, &used, &target);
+    const SDL_Rect screenPart{0, 0, screenWidth, screenHeight};
+    const SDL_Rect screenTarget{place.x, place.y, place.width(), screenHeight * place.screenFactor};
+    SDL_RenderCopy(renderer_, texture_, &screenPart, &screenTarget);
+    if (strip) {
+        // A strip narrower than the screen lies on a band of its own ground under it.
+        const int top = place.y + screenHeight * place.screenFactor;
+        const std::uint32_t ground = presentPalette[stripBackground];
+        SDL_SetRenderDrawColor(renderer_, (ground >> 16) & 0xFF, (ground >> 8) & 0xFF, ground & 0xFF, 255);
+        const SDL_Rect band{place.x, top, place.width(), stripHeight * place.stripFactor};
+        SDL_RenderFillRect(renderer_, &band);
+        const SDL_Rect stripPart{0, screenHeight, screenWidth, stripHeight};
+        const SDL_Rect stripTarget{place.stripX, top, screenWidth * place.stripFactor, stripHeight * place.stripFactor};
+        SDL_RenderCopy(renderer_, texture_, &stripPart, &stripTarget);
+    }
     SDL_RenderPresent(renderer_);
     shownVersion_ = version;
     shownOverlays_ = std::move(shown);
@@ -500,7 +541,7 @@ void SdlPlatform::showBeforeExit(std::chrono::milliseconds hold) {
 Result<std::unique_ptr<Platform>> makeWindowPlatform(const WindowSettings& settings) {
     auto platform = std::make_unique<SdlPlatform>();
     std::string error;
-    if (!platform->open(std::max(settings.scale, 1), error)) {
+    if (!platform->open(std::clamp(settings.scale, 0, 8), error)) {
         return failure("no display available (" + error + "); run with --headless --script FILE instead");
     }
     return std::unique_ptr<Platform>(std::move(platform));

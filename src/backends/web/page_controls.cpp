@@ -5,7 +5,7 @@
 namespace vantorel {
 
 // clang-format off
-const std::array<PageControl, 10> pageControls{{
+const std::array<PageControl, 12> pageControls{{
     {Action::help,       {"Alt+h", nullptr},    panelHelp},
     {Action::screenshot, {"Alt+c", "F2"},       0},
     {Action::pause,      {"Alt+p", "Pause"},    panelPaused},
@@ -15,7 +15,9 @@ const std::array<PageControl, 10> pageControls{{
     {Action::status,     {"Alt+s", nullptr},    panelStatus},
     {Action::record,     {"Alt+r", "F8"},       0},
     {Action::mark,       {"Alt+m", "F9"},       panelMark},
+    {Action::numbers,    {"Alt+b", nullptr},    panelNumbers},
     {Action::fullScreen, {"Alt+w", nullptr},    0},
+    {Action::projector,  {"Alt+l", nullptr},    panelProjector},
 }};
 // clang-format on
 
@@ -70,7 +72,8 @@ std::string pageTableJson() {
     }
     out += "},\"panels\":{";
     const std::pair<const char*, PagePanel> panels[] = {
-        {"status", panelStatus}, {"help", panelHelp}, {"mark", panelMark}, {"paused", panelPaused}};
+        {"status", panelStatus}, {"help", panelHelp},         {"mark", panelMark},
+        {"paused", panelPaused}, {"numbers", panelNumbers}, {"projector", panelProjector}};
     first = true;
     for (const auto& [name, bit] : panels) {
         if (!first) out += ',';

@@ -16,7 +16,14 @@ namespace vantorel {
 enum class PageKeyKind : int { character = 0, enter = 1, backspace = 2, ctrlC = 3 };
 
 // The bits of vantorel_web_panels(): what the page shows as pressed.
-enum PagePanel : int { panelStatus = 1, panelHelp = 2, panelMark = 4, panelPaused = 8 };
+enum PagePanel : int {
+    panelStatus = 1,
+    panelHelp = 2,
+    panelMark = 4,
+    panelPaused = 8,
+    panelNumbers = 16,
+    panelProjector = 32,
+};
 
 // A control's keys in the page, as KeyboardEvent.key names, "Alt+" before a key
 // pressed with Alt. The first is what notices and the help text name: every control
@@ -29,7 +36,7 @@ struct PageControl {
     std::array<const char*, 2> keys;  // a null second: one key only
     int panel;                        // the panel bit the control turns, or 0
 };
-extern const std::array<PageControl, 10> pageControls;
+extern const std::array<PageControl, 12> pageControls;
 
 const PageControl& pageControl(Action action);
 // "Alt+P", "Page Down": a key as the page names it to the user.

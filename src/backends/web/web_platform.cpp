@@ -248,9 +248,12 @@ private:
     std::vector<std::uint32_t> composedRgba_;
     std::optional<Overlays> composedOverlays_;
     std::uint64_t composedVersion_ = 0;
+    bool composedProjector_ = false;
     std::optional<Overlays> shownOverlays_;
     double lastKeyTime_ = 0;
-    std::array<std::uint32_t, 16> palette_{};
+    std::array<std::uint32_t, 16> palette_{};           // the program's colours as ImageData words
+    std::array<std::uint32_t, 16> projectorPalette_{};  // F12's
+    bool shownProjector_ = false;
     std::uint64_t shownVersion_ = 0;
     bool shownAnything_ = false;
     std::uint64_t ticks_ = 0;
@@ -268,7 +271,10 @@ WebPlatform::WebPlatform()
     // (whose mode comes from the mask) would have no permission bits and could not be
     // read back after a reload: the usual mask instead.
     ::umask(022);
-    for (std::size_t i = 0; i < palette_.size(); ++i) palette_[i] = opaqueRgba(pcPalette[i]);
+    for (std::size_t i = 0; i < palette_.size(); ++i) {
+        palette_[i] = opaqueRgba(pcPalette[i]);
+        projectorPalette_[i] = opaqueRgba(projectorPalette[i]);
+    }
     current = this;
 }
 
@@ -299,10 +305,13 @@ std::string WebPlatform::play(const std::string& scriptText) {
 const std::uint8_t* WebPlatform::frame() {
     if (!screen_) return nullptr;
     const std::uint64_t version = screen_->version();
-    if (shownAnything_ && version == shownVersion_) return nullptr;
+    const bool projector = controls_ && controls_->projector();
+    if (shownAnything_ && version == shownVersion_ && projector == shownProjector_) return nullptr;
     const std::uint8_t* source = screen_->data();
-    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = palette_[source[i] & 15u];
+    const auto& colours = projector ? projectorPalette_ : palette_;
+    for (std::size_t i = 0; i < rgba_.size(); ++i) rgba_[i] = colours[source[i] & 15u];
     shownVersion_ = version;
+    shownProjector_ = projector;
     shownAnything_ = true;
     return reinterpret_cast<const std::uint8_t*>(rgba_.data());
 }
@@ -344,7 +353,7 @@ std::string WebPlatform::figuresJson() const {
     std::ostringstream out;
     out.precision(17);
     out << "{\"simulation\":" << (figures.simulation && controls_->simulationRunning() ? "true" : "false");
-    putFigure(out, "tick", figures.tickCount);
+    putFigure(out, "tick", static_cast<double>(figures.ticks));
     putFigure(out, "time", figures.time);
     putFigure(out, "energy", figures.energy);
     putFigure(out, "drift", figures.drift);
@@ -358,12 +367,18 @@ std::string WebPlatform::figuresJson() const {
 int WebPlatform::shownPanels() const {
     if (!controls_) return 0;
     return (controls_->statusShown() ? panelStatus : 0) | (controls_->helpShown() ? panelHelp : 0) |
-           (controls_->markShown() ? panelMark : 0) | (controls_->paused() ? panelPaused : 0);
+           (controls_->markShown() ? panelMark : 0) | (controls_->paused() ? panelPaused : 0) |
+           (controls_->numbersShown() ? panelNumbers : 0) | (controls_->projector() ? panelProjector : 0);
 }
 
 const std::uint8_t* WebPlatform::overlayFrame() {
     Overlays wanted;
     if (controls_ && controls_->markShown() && state_) wanted.mark = state_->followedBody();
+    if (controls_ && controls_->numbersShown() && state_) wanted.numbers = state_->numberedBodies();
+    // The page lists the keys beside the screen itself; the strip's and the run-time
+    // menu's help pages are drawn over it as in the window.
+    if (controls_ && controls_->helpPage() >= 2) wanted.helpPage = controls_->helpPage();
+    wanted.palette = controls_ && controls_->colourQuestion() && controls_->simulationRunning();
     if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
         wanted.cursor = cursorCell(console_->column(), console_->row());
     }
@@ -388,26 +403,38 @@ const std::uint8_t* WebPlatform::composedFrame() {
     if (!screen_) return nullptr;
     Overlays wanted;
     if (controls_) {
-        wanted.help = controls_->helpShown();
+        // Every help page: the page's own list of keys does not show in full screen.
+        wanted.helpPage = controls_->helpPage();
         // The strip's figures as the page last summed them (a few times a second).
-        if (controls_->statusShown()) wanted.strip = controls_->stripText();
+        if (controls_->statusShown()) {
+            wanted.strip = controls_->stripText();
+            if (const std::string notice = controls_->longNotice(); !notice.empty()) wanted.notice = wrapText(notice, 78);
+        }
         if (controls_->markShown() && state_) wanted.mark = state_->followedBody();
+        if (controls_->numbersShown() && state_) wanted.numbers = state_->numberedBodies();
+        wanted.palette = controls_->colourQuestion() && controls_->simulationRunning();
     }
     if (waiting_ && console_ && cursorShown((emscripten_get_now() - lastKeyTime_) / 1000.0)) {
         wanted.cursor = cursorCell(console_->column(), console_->row());
     }
     const std::uint64_t version = screen_->version();
-    if (composedOverlays_ && *composedOverlays_ == wanted && version == composedVersion_) return nullptr;
+    const bool projector = controls_ && controls_->projector();
+    if (composedOverlays_ && *composedOverlays_ == wanted && version == composedVersion_ &&
+        projector == composedProjector_) {
+        return nullptr;
+    }
     composedOverlays_ = wanted;
     composedVersion_ = version;
+    composedProjector_ = projector;
     composed_.compose(*screen_, wanted);
     composedRgba_.resize(static_cast<std::size_t>(composed_.width()) * composed_.height());
+    const auto colours = presentedColours(projector);
     for (int y = 0; y < composed_.height(); ++y) {
         const std::uint8_t* row = composed_.row(y);
         for (int x = 0; x < composed_.width(); ++x) {
             const std::uint8_t index = row[x];
             composedRgba_[static_cast<std::size_t>(y) * composed_.width() + x] =
-                opaqueRgba(index < presentPalette.size() ? presentPalette[index] : 0);
+                opaqueRgba(index < colours.size() ? colours[index] : 0);
         }
     }
     return reinterpret_cast<const std::uint8_t*>(composedRgba_.data());

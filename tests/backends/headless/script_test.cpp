@@ -29,9 +29,9 @@ Result<std::vector<ScriptEvent>> parse(const std::string& text) {
 
 TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
     const Result<std::vector<ScriptEvent>> script =
-        parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\n");
+        parse("key f1\nkey F8\nkey f11\nkey f\nkey F\nstatus strip.txt\nkey f10\nkey F12\n");
     ASSERT_TRUE(script.ok) << script.reason;
-    ASSERT_EQ(script.value.size(), 5u);
+    ASSERT_EQ(script.value.size(), 7u);
     const struct {
         ScriptEvent::Kind kind;
         Action action;
@@ -42,6 +42,8 @@ TEST(ScriptControls, FunctionKeysAreControlsAndOtherNamesStayKeys) {
         {ScriptEvent::Kind::control, Action::fullScreen, 3},
         {ScriptEvent::Kind::typed, Action::help, 4},  // one character is that key: f, then F
         {ScriptEvent::Kind::status, Action::help, 6},
+        {ScriptEvent::Kind::control, Action::numbers, 7},
+        {ScriptEvent::Kind::control, Action::projector, 8},
     };
     for (std::size_t i = 0; i < script.value.size(); ++i) {
         const ScriptEvent& e = script.value[i];
@@ -84,8 +86,8 @@ TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"type\nkey f10\n", "line 2: unknown key \"f10\""},
-        {"key f12\n", "line 1: unknown key \"f12\""},
+        {"type\nkey f13\n", "line 2: unknown key \"f13\" (space, enter, backspace, ctrl-c, one character, or f1 to f12)"},
+        {"key f010\n", "line 1: unknown key \"f010\""},
         {"key f0\n", "line 1: unknown key \"f0\""},
         {"status\n", "line 1: status needs a path"},
     };

@@ -1,7 +1,8 @@
 // The page around the program: starts it with the settings from the address
-// (?seed=7&tps=30, checked first), keeps the screen scaled by whole pixels, lists the
-// files of the page's stored folder (stored_folder.js keeps them in the browser's
-// storage), opens files into it, and says when the program has ended and why.
+// (?seed=7&tps=30, or tps=max for no cap; checked first), keeps the screen scaled by
+// whole pixels, lists the files of the page's stored folder (stored_folder.js keeps
+// them in the browser's storage), opens files into it, and says when the program has
+// ended and why.
 'use strict';
 
 (function () {
@@ -114,9 +115,9 @@
     },
     tps: {
       option: '--tps',
-      problem: (value) => /^\+?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(value) &&
-        Number.isFinite(Number(value)) && Number(value) >= 0.001 ? null :
-        'tps (the pace, in ticks per second) must be a number of at least 0.001',
+      problem: (value) => value === 'max' || (/^\+?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/.test(value) &&
+        Number.isFinite(Number(value)) && Number(value) >= 0.001) ? null :
+        'tps (the pace, in ticks per second) must be a number of at least 0.001, or max for no cap',
     },
     // A lesson, by its name in the presets' index: lessons.js starts the program with
     // it (and says so when there is no lesson of that name).
