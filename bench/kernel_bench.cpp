@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "floor_lanes.h"
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 #include "kernel/lanes_sse2.h"
-#include "floor_lanes.h"
 
 namespace vantorel {
 namespace {
@@ -98,9 +98,9 @@ void runFloor(benchmark::State& state, FloorPairs floor, std::size_t width) {
         pairs += width * in.vectors;
     }
     state.counters["pairs_per_second"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
-    state.counters["seconds_per_pair"] = benchmark::Counter(static_cast<double>(pairs),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-                                                       benchmark::Counter::kIs1000);
+    state.counters["seconds_per_pair"] =
+        benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
 }
 
 const int cores = static_cast<int>(std::thread::hardware_concurrency());
@@ -140,10 +140,18 @@ void BM_FloorPairOwn(benchmark::State& state) {
     }
     state.SetLabel(std::string(pathName(path)));
     switch (path) {
-        case SimdPath::scalar: runFloor(state, bench::floorPairsOn<double>, 1); break;
-        case SimdPath::sse2: runFloor(state, bench::floorPairsOn<lanes::Sse2>, 2); break;
-        case SimdPath::avx: runFloor(state, bench::floorPairsAvx, 4); break;
-        case SimdPath::avx512: runFloor(state, bench::floorPairsAvx512, 8); break;
+        case SimdPath::scalar:
+            runFloor(state, bench::floorPairsOn<double>, 1);
+            break;
+        case SimdPath::sse2:
+            runFloor(state, bench::floorPairsOn<lanes::Sse2>, 2);
+            break;
+        case SimdPath::avx:
+            runFloor(state, bench::floorPairsAvx, 4);
+            break;
+        case SimdPath::avx512:
+            runFloor(state, bench::floorPairsAvx512, 8);
+            break;
     }
 }
 BENCHMARK(BM_FloorPairOwn)->DenseRange(0, 3)->Threads(1)->Threads(cores)->UseRealTime();

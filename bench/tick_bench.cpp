@@ -11,15 +11,15 @@
 #include <memory>
 #include <string>
 
+#include "commands/classroom.h"
 #include "controls/controls.h"
+#include "kernel/tick.h"
+#include "kernel/tick_plan.h"
 #include "platform/files.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
-#include "commands/classroom.h"
-#include "kernel/tick.h"
-#include "kernel/tick_plan.h"
 
 namespace vantorel {
 namespace {
@@ -37,8 +37,9 @@ Model ringSystem(std::size_t n) {
         const double a = 2.399963 * static_cast<double>(k);  // golden angle
         const double v = std::sqrt(6.67e-11 * 6e12 / r);
         const double heading = std::fmod(a * 180 / 3.141592653589793 + 90, 360) + 1e-3;
-        model.bodies.setBody(k, Body{static_cast<float>(320 + r * std::sin(a)), static_cast<float>(240 - r * std::cos(a)),
-                                     static_cast<float>(v), static_cast<float>(heading), 3, 1000});
+        model.bodies.setBody(k,
+                             Body{static_cast<float>(320 + r * std::sin(a)), static_cast<float>(240 - r * std::cos(a)),
+                                  static_cast<float>(v), static_cast<float>(heading), 3, 1000});
     }
     model.state.currentBody = 1;
     model.state.viewBox = ViewBox{1, 640, 1, 480, 480, 360};
@@ -70,7 +71,8 @@ enum class Follow { wholeScreen, defaultInBand, centredCatchingUp };
 Model followedSystem(std::size_t n, Follow follow) {
     Model model = ringSystem(n);
     switch (follow) {
-        case Follow::wholeScreen: break;
+        case Follow::wholeScreen:
+            break;
         case Follow::defaultInBand:
             model.state.viewBox = ViewBox{1, 320, 1, 200, 480, 360};
             model.bodies.x[0] = 400.25f, model.bodies.y[0] = 230.5f;
@@ -113,8 +115,8 @@ void runTicks(benchmark::State& state, Platform* platform, Framebuffer& screen, 
     const double pairs = static_cast<double>(ticks) * static_cast<double>(n * (n - 1));
     state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kIsRate);
     state.counters["pairs_per_second"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate);
-    state.counters["ns_per_pair"] =
-        benchmark::Counter(pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+    state.counters["ns_per_pair"] = benchmark::Counter(pairs, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                                                       benchmark::Counter::kIs1000);
 }
 
 // Arguments: bodies, threads (0 every core, -1 the sequential tick).
@@ -148,15 +150,14 @@ void BM_TickEndCircles(benchmark::State& state) {
         }
     }
     const auto perThread = static_cast<std::size_t>(state.range(2));
-    TickPlan plan(static_cast<unsigned>(state.range(1)), TickPlan::defaultWaveFloats,
-                  TickPlan::defaultPairsPerThread, perThread == 0 ? TickPlan::defaultCirclesPerThread : perThread);
+    TickPlan plan(static_cast<unsigned>(state.range(1)), TickPlan::defaultWaveFloats, TickPlan::defaultPairsPerThread,
+                  perThread == 0 ? TickPlan::defaultCirclesPerThread : perThread);
     Framebuffer screen;
     for (auto _ : state) plan.drawCircles(screen, draws);
     state.SetLabel(std::to_string(plan.threads()) + " threads");
-    state.counters["ns_per_circle"] = benchmark::Counter(static_cast<double>(draws.size()),
-                                                         benchmark::Counter::kIsIterationInvariantRate |
-                                                             benchmark::Counter::kInvert,
-                                                         benchmark::Counter::kIs1000);
+    state.counters["ns_per_circle"] = benchmark::Counter(
+        static_cast<double>(draws.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_TickEndCircles)
     ->ArgsProduct({{5, 100, 1000, 4000}, {1, 0}, {0}})
@@ -171,7 +172,10 @@ void BM_TickShifting(benchmark::State& state) {
     runTicks(state, nullptr, screen, static_cast<std::size_t>(state.range(1)), static_cast<Follow>(state.range(0)),
              static_cast<int>(state.range(2)));
 }
-BENCHMARK(BM_TickShifting)->ArgsProduct({{1, 2}, {100, 1000}, {-1, 1, 0}})->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickShifting)
+    ->ArgsProduct({{1, 2}, {100, 1000}, {-1, 1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 class NoState final : public StateReporter {
 public:

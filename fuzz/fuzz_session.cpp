@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "backends/headless/headless_platform.h"
 #include "menu/main_menu.h"
+#include "platform/files.h"
 
 namespace {
 

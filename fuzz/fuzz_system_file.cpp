@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "console/number_format.h"
 #include "format/system_file.h"
 #include "model/model.h"
-#include "console/number_format.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ void checkTable(const LoadedSystem& system) {
     check(std::nearbyint(static_cast<double>(system.bodyCount)) >= 0.0);
     const BodyTable& b = system.bodies;
     const std::size_t n = walkLength(system.bodyCount);
-    check(b.x.size() == n && b.y.size() == n && b.speed.size() == n && b.heading.size() == n &&
-          b.radius.size() == n && b.mass.size() == n);
+    check(b.x.size() == n && b.y.size() == n && b.speed.size() == n && b.heading.size() == n && b.radius.size() == n &&
+          b.mass.size() == n);
     for (const auto* column : {&b.x, &b.y, &b.speed, &b.heading, &b.radius, &b.mass}) {
         for (float v : *column) check(std::isfinite(v));
     }
@@ -48,8 +48,7 @@ void checkLineEndsMirrored(const std::uint8_t* data, std::size_t size, const Res
     const LoadedSystem& b = mirrored.value;
     check(a.bodyCount == b.bodyCount && a.recommendedScale == b.recommendedScale);
     check(a.bodies.x == b.bodies.x && a.bodies.y == b.bodies.y && a.bodies.speed == b.bodies.speed &&
-          a.bodies.heading == b.bodies.heading && a.bodies.radius == b.bodies.radius &&
-          a.bodies.mass == b.bodies.mass);
+          a.bodies.heading == b.bodies.heading && a.bodies.radius == b.bodies.radius && a.bodies.mass == b.bodies.mass);
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ void check(std::uint64_t first, std::uint64_t last, Counts& counts) {
         if (!std::isfinite(x)) continue;
         const double w = x;
         ++counts.finite;
-        if (!same(static_cast<float>(w * 180.0 / widePi), static_cast<float>(vantorel::kernel::toDegrees<double>(c, w)))) {
+        if (!same(static_cast<float>(w * 180.0 / widePi),
+                  static_cast<float>(vantorel::kernel::toDegrees<double>(c, w)))) {
             ++counts.degrees;
         }
         const float radians = static_cast<float>(w * widePi / 180.0);
@@ -76,9 +77,12 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : pool) t.join();
     std::printf("finite floats checked: %llu\n", static_cast<unsigned long long>(total.finite));
-    std::printf("x * 180 / PI differs from the kernel's toDegrees: %llu\n", static_cast<unsigned long long>(total.degrees));
-    std::printf("x * PI / 180 differs from the kernel's toRadians: %llu\n", static_cast<unsigned long long>(total.radians));
-    std::printf("x * PI / 180 differs from x * (PI / 180): %llu, e.g.", static_cast<unsigned long long>(total.shortForm));
+    std::printf("x * 180 / PI differs from the kernel's toDegrees: %llu\n",
+                static_cast<unsigned long long>(total.degrees));
+    std::printf("x * PI / 180 differs from the kernel's toRadians: %llu\n",
+                static_cast<unsigned long long>(total.radians));
+    std::printf("x * PI / 180 differs from x * (PI / 180): %llu, e.g.",
+                static_cast<unsigned long long>(total.shortForm));
     for (float x : total.shortFormExamples) std::printf(" %a", static_cast<double>(x));
     std::printf("\n");
     return total.finite == 4278190080ull && total.degrees == 0 && total.radians == 0 ? 0 : 1;

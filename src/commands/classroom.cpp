@@ -5,13 +5,13 @@
 #include <cmath>
 #include <system_error>
 
-#include "model/state_csv.h"
-#include "platform/files.h"
 #include "kernel/tick_plan.h"
 #include "kernel/work_team.h"
 #include "lab/conservation.h"
 #include "lab/lab_csv.h"
 #include "lab/run_clock.h"
+#include "model/state_csv.h"
+#include "platform/files.h"
 
 namespace vantorel {
 
@@ -47,7 +47,9 @@ Classroom::~Classroom() {
 void Classroom::takeCopy(Copy& into) {
     const std::size_t n = walkBound(model_);
     const BodyTable& b = model_.bodies;
-    auto part = [n](std::vector<float>& to, const std::vector<float>& from) { to.assign(from.begin(), from.begin() + n); };
+    auto part = [n](std::vector<float>& to, const std::vector<float>& from) {
+        to.assign(from.begin(), from.begin() + n);
+    };
     part(into.bodies.x, b.x);
     part(into.bodies.y, b.y);
     part(into.bodies.speed, b.speed);
@@ -233,8 +235,10 @@ void Classroom::startRecording() {
     recordName_ = path;  // the whole path: the strip shows its name, the notices all of it
     recordRows_ = 0;
     recordTicks_ = 0;
-    if (controls_.recordPixels()) writeStateHeader(record_.stream());
-    else writeSiStateHeader(record_.stream(), false);
+    if (controls_.recordPixels())
+        writeStateHeader(record_.stream());
+    else
+        writeSiStateHeader(record_.stream(), false);
     recordRows();
     if (!record_.isOpen()) return;
     record_.stream().flush();  // the first rows are on disk at once, paused or not
@@ -244,8 +248,10 @@ void Classroom::startRecording() {
 // The rows of `simulate --si` (the lab's exact clock, SI units, the view's shifts
 // undone), or with --record-pixels those of the script's state.
 void Classroom::recordRows() {
-    if (controls_.recordPixels()) writeStateRows(model_, record_.stream());
-    else writeSiStateRows(model_, model_.state.viewShift, false, record_.stream());
+    if (controls_.recordPixels())
+        writeStateRows(model_, record_.stream());
+    else
+        writeSiStateRows(model_, model_.state.viewShift, false, record_.stream());
     recordRows_ += walkBound(model_);
     controls_.setRecording(recordName_, recordRows_);
     if (!record_.stream()) {

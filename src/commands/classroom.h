@@ -23,11 +23,11 @@
 #include <string>
 #include <thread>
 
-#include "model/model.h"
 #include "controls/controls.h"
+#include "lab/conservation.h"
+#include "model/model.h"
 #include "platform/output_file.h"
 #include "platform/platform.h"
-#include "lab/conservation.h"
 
 namespace vantorel {
 

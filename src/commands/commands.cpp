@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "console/number_format.h"
 #include "commands/session.h"
+#include "console/number_format.h"
 
 namespace vantorel {
 
@@ -113,8 +113,8 @@ float askFocus(Console& console, const Model& model) {
         if (length == 0) {
             console.printLine("There are no objects: type 0.");
         } else {
-            console.printLine("Please type 0 or an object number from 1 to" +
-                                      numberText(static_cast<float>(length)) + ".");
+            console.printLine("Please type 0 or an object number from 1 to" + numberText(static_cast<float>(length)) +
+                              ".");
         }
     }
 }

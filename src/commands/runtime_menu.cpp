@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "commands/save_load.h"
 #include "commands/commands.h"
-#include "commands/session.h"
 #include "commands/environment.h"
+#include "commands/save_load.h"
+#include "commands/session.h"
 
 namespace vantorel {
 

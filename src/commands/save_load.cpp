@@ -1,10 +1,10 @@
 #include "commands/save_load.h"
 
+#include "console/console.h"
 #include "format/system_storage.h"
+#include "kernel/kernel.h"
 #include "platform/files.h"
 #include "platform/text_console.h"
-#include "console/console.h"
-#include "kernel/kernel.h"
 
 namespace vantorel {
 
@@ -74,8 +74,7 @@ void saveFromSimulation(Console& console, Model& model, FileLayer& files) {
     // they stay exactly as they were, whatever the scale.
     const SystemToWrite stored = systemAsStored(model);
     const CentreRescale rescale(f1);
-    const SystemToWrite rescaled{stored.bodyCount, state.recommendedScale,
-                                 [&](std::size_t k) {
+    const SystemToWrite rescaled{stored.bodyCount, state.recommendedScale, [&](std::size_t k) {
                                      const Body b = stored.body(k);
                                      return k < model.bodies.length() ? rescale(b) : b;
                                  }};

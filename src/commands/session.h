@@ -11,15 +11,15 @@
 #include <ostream>
 #include <string>
 
-#include "model/model.h"
+#include "commands/classroom.h"
+#include "console/console.h"
 #include "controls/controls.h"
+#include "kernel/tick_plan.h"
+#include "model/model.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
 #include "platform/random.h"
 #include "platform/text_console.h"
-#include "console/console.h"
-#include "commands/classroom.h"
-#include "kernel/tick_plan.h"
 
 namespace vantorel {
 

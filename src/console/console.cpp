@@ -1,8 +1,8 @@
 #include "console/console.h"
 
+#include "console/number_format.h"
 #include "platform/platform.h"
 #include "platform/text_console.h"
-#include "console/number_format.h"
 
 namespace vantorel {
 

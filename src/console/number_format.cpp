@@ -72,8 +72,7 @@ DecimalNumber readDecimal(Cursor& in) {
         in.advance();
     }
     std::int64_t fractionDigits = 0;
-    for (c = in.peekPastSpaces(); isDecimalDigit(c) || (c == '.' && !number.hasPoint);
-         c = in.peekPastSpaces()) {
+    for (c = in.peekPastSpaces(); isDecimalDigit(c) || (c == '.' && !number.hasPoint); c = in.peekPastSpaces()) {
         in.advance();
         if (c == '.') {
             number.hasPoint = true;
@@ -150,8 +149,7 @@ ParsedNumber judgeDecimal(const DecimalNumber& number, unsigned char mark) {
         if (!whole || *whole < -32768 || *whole > 32767) result.status = ConversionStatus::typeMismatch;
     } else if (mark == '&') {
         const auto whole = wholeValue(number);
-        if (number.hasPoint || number.hasExponent || !whole || *whole < -2147483648LL ||
-            *whole > 2147483647LL)
+        if (number.hasPoint || number.hasExponent || !whole || *whole < -2147483648LL || *whole > 2147483647LL)
             result.status = ConversionStatus::typeMismatch;
     }
     if (result.status != ConversionStatus::accepted) return result;
@@ -187,8 +185,10 @@ ParsedNumber judgeRadix(std::uint64_t raw, unsigned char mark) {
     const bool fits32 = raw <= max32;
     if (mark == '&') {
         // The "&" mark keeps the value unsigned.
-        if (!fits32) result.status = ConversionStatus::typeMismatch;
-        else result.value = static_cast<float>(raw);
+        if (!fits32)
+            result.status = ConversionStatus::typeMismatch;
+        else
+            result.value = static_cast<float>(raw);
         return result;
     }
     std::int64_t value = static_cast<std::int64_t>(raw);

@@ -135,8 +135,9 @@ void Controls::perform(Action action) {
             paused_ = !paused_;
             startHeld_ = false;
             steps_ = 0;
-            notify(paused_ ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
-                           : std::string("Running"));
+            notify(paused_
+                       ? "Paused: " + binding(Action::pause) + " resumes, " + binding(Action::step) + " steps one tick"
+                       : std::string("Running"));
             break;
         case Action::step:
             if (!needSimulation(action)) break;
@@ -242,8 +243,8 @@ StripText Controls::stripText() const {
     state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;
     const std::pair<Action, const char*> hints[] = {
-        {Action::help, "help"},    {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
-        {Action::slower, "slower"}, {Action::faster, "faster"},        {Action::status, "strip"},
+        {Action::help, "help"},     {Action::screenshot, "screenshot"}, {Action::pause, "pause"},
+        {Action::slower, "slower"}, {Action::faster, "faster"},         {Action::status, "strip"},
         {Action::record, "record"},
     };
     for (const auto& [action, word] : hints) {
@@ -294,8 +295,7 @@ std::string Controls::freshPath(std::string_view extension, std::string_view suf
 std::string Controls::freshPathIn(const std::string& folder, std::string_view extension, std::string_view suffix) {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto millis =
-        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     char stamp[32];
@@ -328,8 +328,8 @@ void Controls::screenshot() {
     // notice when none did.
     std::string reasons;
     for (const std::string& folder : shotFolders()) {
-        const Result<std::string> written =
-            writeNewFile(*files_, folder, [&] { return freshPathIn(folder, "png", suffix); }, png.value);
+        const Result<std::string> written = writeNewFile(
+            *files_, folder, [&] { return freshPathIn(folder, "png", suffix); }, png.value);
         if (written.ok) {
             notify("Screenshot " + written.value);
             return;

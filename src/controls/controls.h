@@ -36,13 +36,26 @@ namespace vantorel {
 class FileLayer;
 class Framebuffer;
 
-enum class Action { help, screenshot, pause, step, slower, faster, status, record, mark, numbers, fullScreen, projector };
+enum class Action {
+    help,
+    screenshot,
+    pause,
+    step,
+    slower,
+    faster,
+    status,
+    record,
+    mark,
+    numbers,
+    fullScreen,
+    projector
+};
 
 struct ActionInfo {
     Action action;
-    const char* name;       // "pause": for scripts, page buttons and messages
-    int functionKey;        // 3 for F3
-    const char* label;      // "pause / resume": the key reference's words
+    const char* name;   // "pause": for scripts, page buttons and messages
+    int functionKey;    // 3 for F3
+    const char* label;  // "pause / resume": the key reference's words
 };
 
 // Every action, in function-key order.
@@ -68,16 +81,16 @@ double slowerCap(double cap);
 double fasterCap(double cap);
 
 struct ControlSettings {
-    double ticksPerSecond = 0;          // the cap at start (--tps); 0: as fast as possible
-    bool statusShown = true;            // false with --no-status
+    double ticksPerSecond = 0;  // the cap at start (--tps); 0: as fast as possible
+    bool statusShown = true;    // false with --no-status
     // Where screenshots and recordings go (--shots); empty: the current folder, else
     // (when it cannot take the file) the user's pictures folder, else home.
     std::string shotsDirectory;
-    std::uint64_t recordEvery = 1;      // ticks between recorded states (--record-every)
-    bool projector = false;             // the projector palette from the start (--projector)
-    bool startPaused = false;           // every simulation entered paused (--start-paused)
-    bool recordPixels = false;          // F8 records the pixel state CSV (--record-pixels)
-    std::string lessonHint;             // shown until a simulation runs (--preset's answers)
+    std::uint64_t recordEvery = 1;  // ticks between recorded states (--record-every)
+    bool projector = false;         // the projector palette from the start (--projector)
+    bool startPaused = false;       // every simulation entered paused (--start-paused)
+    bool recordPixels = false;      // F8 records the pixel state CSV (--record-pixels)
+    std::string lessonHint;         // shown until a simulation runs (--preset's answers)
 };
 
 class Controls {

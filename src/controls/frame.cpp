@@ -148,8 +148,10 @@ void Frame::text(int x, int y, const std::string& s, std::uint8_t colour, std::o
         for (int gy = 0; gy < rowHeight; ++gy) {
             const unsigned bits = font8x16[ch][gy];
             for (int gx = 0; gx < cell; ++gx) {
-                if (bits & (0x80u >> gx)) set(x + gx, y + gy, colour);
-                else if (ground) set(x + gx, y + gy, *ground);
+                if (bits & (0x80u >> gx))
+                    set(x + gx, y + gy, colour);
+                else if (ground)
+                    set(x + gx, y + gy, *ground);
             }
         }
         x += cell;
@@ -256,7 +258,8 @@ void Frame::drawNumbers(const std::vector<NumberedBody>& bodies) {
         if (!std::isfinite(body.x) || !std::isfinite(body.y)) continue;
         const int x = static_cast<int>(std::nearbyint(std::clamp(static_cast<double>(body.x), -1e4, 1e4)));
         const int y = static_cast<int>(std::nearbyint(std::clamp(static_cast<double>(body.y), -1e4, 1e4)));
-        const double radius = std::isfinite(body.radius) ? std::clamp(static_cast<double>(body.radius), 0.0, 1000.0) : 0;
+        const double radius =
+            std::isfinite(body.radius) ? std::clamp(static_cast<double>(body.radius), 0.0, 1000.0) : 0;
         const int r = static_cast<int>(std::nearbyint(radius));
         const std::string label = std::to_string(body.number);
         const int w = static_cast<int>(label.size()) * cell;

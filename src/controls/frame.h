@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "controls/status_strip.h"
 #include "platform/framebuffer.h"
 #include "platform/platform.h"
-#include "controls/status_strip.h"
 
 namespace vantorel {
 
-inline constexpr std::uint8_t markColour = 16;       // the ring and the arrow: orange
-inline constexpr std::uint8_t stripBackground = 17;  // the strip's ground: dark slate
-inline constexpr std::uint8_t helpBackground = 18;   // the key reference's box: dark blue
-inline constexpr std::uint8_t overlayText = 19;      // text of the strip and the reference: white
-inline constexpr std::uint8_t numberColour = 20;     // the body numbers: light yellow
+inline constexpr std::uint8_t markColour = 16;              // the ring and the arrow: orange
+inline constexpr std::uint8_t stripBackground = 17;         // the strip's ground: dark slate
+inline constexpr std::uint8_t helpBackground = 18;          // the key reference's box: dark blue
+inline constexpr std::uint8_t overlayText = 19;             // text of the strip and the reference: white
+inline constexpr std::uint8_t numberColour = 20;            // the body numbers: light yellow
 extern const std::array<std::uint32_t, 21> presentPalette;  // 0xRRGGBB
 // presentPalette, its first 16 colours the projector's when `projector` is on.
 std::array<std::uint32_t, 21> presentedColours(bool projector);

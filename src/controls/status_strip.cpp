@@ -93,10 +93,14 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
     } else {
         std::string first = "tick " + std::to_string(f.ticks);
         if (!sameCount(f.timer, f.ticks)) first += " (timer " + printed("%.0f", f.timer) + ")";
-        if (s.menu) first += "  menu";
-        else if (!s.paused) first += "  running";
-        else if (s.startKey.empty()) first += "  paused";
-        else first += "  paused: " + s.startKey + " starts";
+        if (s.menu)
+            first += "  menu";
+        else if (!s.paused)
+            first += "  running";
+        else if (s.startKey.empty())
+            first += "  paused";
+        else
+            first += "  paused: " + s.startKey + " starts";
         if (usable(f.ticksPerSecond)) {
             first += "  " + printed(*f.ticksPerSecond < 10 ? "%.1f" : "%.0f", *f.ticksPerSecond) + "/s";
         }
@@ -114,8 +118,10 @@ StripText formatStrip(const StatusFigures& f, const StripState& s) {
         second += "  L " + stripNumber(f.angularMomentum);
         if (usable(f.angularMomentum)) {
             second += " kg m2/s";
-            if (*f.angularMomentum > 0) second += " cw";
-            else if (*f.angularMomentum < 0) second += " ccw";
+            if (*f.angularMomentum > 0)
+                second += " cw";
+            else if (*f.angularMomentum < 0)
+                second += " ccw";
         }
         rows[1] = second;
     }

@@ -27,18 +27,18 @@ inline constexpr int scaleBarPixels = 100;
 
 // Figures the simulation publishes, taken from a copy of the state between ticks.
 struct StatusFigures {
-    bool simulation = false;                  // false before "E" and after a restart
-    std::uint64_t ticks = 0;                  // exact, since entering or the last Reset
-    double timer = 0;                         // the program's own float tick counter (tickCount)
-    std::optional<double> ticksPerSecond;     // measured
-    std::optional<double> time;               // physical seconds since entering or the last Reset
-    std::optional<double> energy;             // J, kinetic plus potential
-    std::optional<double> drift;              // (E - E0) / |E0|
-    std::optional<double> momentum;           // kg m/s, magnitude of the total
-    std::optional<double> angularMomentum;    // kg m^2/s about the centre of mass, clockwise positive
-    std::optional<double> metresPer100Pixels; // the scale bar
-    std::size_t leftOut = 0;                  // bodies with a value that is not finite
-    bool initialEnergyPending = false;        // E0 is still being summed: no drift yet
+    bool simulation = false;                   // false before "E" and after a restart
+    std::uint64_t ticks = 0;                   // exact, since entering or the last Reset
+    double timer = 0;                          // the program's own float tick counter (tickCount)
+    std::optional<double> ticksPerSecond;      // measured
+    std::optional<double> time;                // physical seconds since entering or the last Reset
+    std::optional<double> energy;              // J, kinetic plus potential
+    std::optional<double> drift;               // (E - E0) / |E0|
+    std::optional<double> momentum;            // kg m/s, magnitude of the total
+    std::optional<double> angularMomentum;     // kg m^2/s about the centre of mass, clockwise positive
+    std::optional<double> metresPer100Pixels;  // the scale bar
+    std::size_t leftOut = 0;                   // bodies with a value that is not finite
+    bool initialEnergyPending = false;         // E0 is still being summed: no drift yet
 };
 
 // What the controls add to the figures.

@@ -4,14 +4,14 @@
 #include <chrono>
 #include <cstdio>
 
-#include "format/system_storage.h"
 #include "console/number_format.h"
+#include "format/system_storage.h"
+#include "kernel/kernel.h"
+#include "kernel/tick.h"
 #include "lab/comparison.h"
 #include "lab/conservation.h"
-#include "kernel/kernel.h"
 #include "lab/lab_csv.h"
 #include "lab/run_clock.h"
-#include "kernel/tick.h"
 
 namespace vantorel {
 
@@ -85,8 +85,13 @@ private:
 void runBatchTicks(const BatchRun& run, Model& model, BatchReport* report) {
     TickPlan plan(run.threads);
     // The energy's pair sum shares the ticks' team, between ticks.
-    LabRecorder recorder(LabOutputs{.trace = run.trace, .energy = run.energy, .si = run.si, .shifts = run.shifts,
-                                    .every = run.every, .team = &plan.team(), .drift = report != nullptr},
+    LabRecorder recorder(LabOutputs{.trace = run.trace,
+                                    .energy = run.energy,
+                                    .si = run.si,
+                                    .shifts = run.shifts,
+                                    .every = run.every,
+                                    .team = &plan.team(),
+                                    .drift = report != nullptr},
                          model);
     recorder.start();
     NoScreenHooks hooks;
@@ -165,8 +170,8 @@ Result<std::string> runComparison(const BatchRun& run, std::ostream* out, Model&
 std::string batchSummary(const BatchReport& report) {
     char drift[32] = "n/a";
     if (report.drift) std::snprintf(drift, sizeof drift, "%.6g", *report.drift + 0.0);
-    return std::to_string(report.ticks) + (report.ticks == 1 ? " tick, " : " ticks, ") +
-           std::to_string(report.bodies) + (report.bodies == 1 ? " body" : " bodies") + ", energy drift " + drift;
+    return std::to_string(report.ticks) + (report.ticks == 1 ? " tick, " : " ticks, ") + std::to_string(report.bodies) +
+           (report.bodies == 1 ? " body" : " bodies") + ", energy drift " + drift;
 }
 
 }  // namespace vantorel

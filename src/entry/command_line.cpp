@@ -1,7 +1,6 @@
 #include "entry/command_line.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -129,8 +128,8 @@ void addClassroomOptions(CLI::App& app, ClassroomOptions& classroom) {
 }
 
 Result<> applyClassroomOptions(const ClassroomOptions& classroom, bool window, ProgramOptions& options) {
-    options.ticksPerSecond = classroom.tps.empty() ? (window ? watchingTicksPerSecond : 0)
-                                                   : ticksPerSecondValue(classroom.tps);
+    options.ticksPerSecond =
+        classroom.tps.empty() ? (window ? watchingTicksPerSecond : 0) : ticksPerSecondValue(classroom.tps);
     options.projector = classroom.projector;
     options.startPaused = classroom.startPaused;
     options.recordPixels = classroom.recordPixels;

@@ -2,21 +2,20 @@
 // interactive program, or the batch mode of batch.h).
 
 #include <CLI/CLI.hpp>
-
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-#include "entry/batch.h"
-#include "model/state_csv.h"
-#include "platform/files.h"
 #include "backends/headless/headless_platform.h"
-#include "platform/output_file.h"
-#include "platform/window.h"
+#include "entry/batch.h"
 #include "entry/command_line.h"
 #include "menu/main_menu.h"
+#include "model/state_csv.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -81,7 +80,7 @@ bool closeOutput(OutputFile& out, const std::string& path) {
 }
 
 int runSimulate(const BatchRun& settings, const std::string& stateOut, const std::string& tracePath,
-             const std::string& energyPath) {
+                const std::string& energyPath) {
     const Result<BatchAnswers> checked = checkBatchRun(settings);
     if (!checked.ok) return usageError(checked.reason);
     const BatchAnswers& answers = checked.value;
@@ -199,7 +198,9 @@ void addProgramOptions(CLI::App& app, ProgramCommand& program) {
 // What simulate and compare both take first: the system and how the program enters it.
 void addRunOptions(CLI::App& command, BatchRun& run) {
     command.add_option("SYSTEM_FILE", run.systemFile, "System file to load")->required();
-    command.add_option("--ticks", run.ticks, "Number of ticks to run")->required()->transform(decimalCount(tickCountProblem));
+    command.add_option("--ticks", run.ticks, "Number of ticks to run")
+        ->required()
+        ->transform(decimalCount(tickCountProblem));
     command.add_option("--centre", run.centreAnswer, "Answer to \"Center current object? (y/n)\"");
     command.add_option("--zoom", run.zoomAnswer, "Answer at the zoom prompt (empty: 1)");
 }
@@ -214,8 +215,7 @@ void addThreadsOption(CLI::App& command, BatchRun& run) {
 }
 
 void addSimulate(CLI::App& app, SimulateCommand& simulate) {
-    CLI::App& command =
-        *app.add_subcommand("simulate", "Run a system file without a window and write its numbers");
+    CLI::App& command = *app.add_subcommand("simulate", "Run a system file without a window and write its numbers");
     simulate.command = &command;
     BatchRun& run = simulate.run;
     addRunOptions(command, run);
@@ -225,9 +225,9 @@ void addSimulate(CLI::App& app, SimulateCommand& simulate) {
     simulate.every = addEveryOption(command, run, "Ticks between trace and energy rows (energy alone: 1)");
     addThreadsOption(command, run);
     simulate.trace->needs(simulate.every);
-    simulate.energy = command.add_option(
-        "--energy", simulate.energyPath,
-        "Write the energies, drift, momentum and angular momentum at tick 0 and every K ticks");
+    simulate.energy =
+        command.add_option("--energy", simulate.energyPath,
+                           "Write the energies, drift, momentum and angular momentum at tick 0 and every K ticks");
     simulate.si = command.add_flag(
         "--si", run.si, "Write --trace and --state-out in SI units in the inertial frame (the view's shifts undone)");
     simulate.shifts =
@@ -306,8 +306,7 @@ int programCommand(ProgramCommand& program) {
     // A transcript that could not be written fails the run, whatever else it did.
     const auto finish = [&](int status) {
         if (transcript.isOpen() && !transcript.close()) {
-            std::cerr << "vantorel: cannot write transcript " << transcriptPath << ": " << transcript.reason()
-                      << "\n";
+            std::cerr << "vantorel: cannot write transcript " << transcriptPath << ": " << transcript.reason() << "\n";
             return status == 0 ? 1 : status;
         }
         return status;

@@ -199,13 +199,16 @@ std::string shortestFloatForm(float value) {
 
     std::string fixed;
     const int point = exponent + 1;  // digits before the decimal point
-    if (point <= 0) fixed.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
+    if (point <= 0)
+        fixed.append("0.").append(static_cast<std::size_t>(-point), '0').append(digits);
     else if (point >= n) {
         // As long as the zeros filled in, and nearer: the whole number itself.
         std::snprintf(text, sizeof text, "%.0f", std::fabs(static_cast<double>(value)));
         fixed = text;
-    }
-    else fixed.append(digits, 0, static_cast<std::size_t>(point)).append(".").append(digits, static_cast<std::size_t>(point));
+    } else
+        fixed.append(digits, 0, static_cast<std::size_t>(point))
+            .append(".")
+            .append(digits, static_cast<std::size_t>(point));
     std::string form = negative ? "-" : "";
     return form.append(sci.size() < fixed.size() ? sci : fixed);
 }
@@ -272,7 +275,8 @@ std::optional<std::string> unwritableValue(const SystemToWrite& system) {
     for (std::size_t k = 0; k < n; ++k) {
         const std::array<float, fieldsPerBody> values = fieldsOf(system.body(k));
         for (std::size_t f = 0; f < fieldsPerBody; ++f) {
-            if (!std::isfinite(values[f])) return "Object " + std::to_string(k + 1) + " has no valid " + bodyFields[f].name;
+            if (!std::isfinite(values[f]))
+                return "Object " + std::to_string(k + 1) + " has no valid " + bodyFields[f].name;
         }
     }
     return std::nullopt;
@@ -298,24 +302,24 @@ Result<LoadedSystem> readSystemFile(ByteSource& source) {
         ++fieldNumber;
         const std::string where = std::to_string(fieldNumber);
         switch (reader.readField(text, then)) {
-        case FieldReader::Field::read:
-            break;
-        case FieldReader::Field::ended:
-            return fail("The file ended before field " + where);
-        case FieldReader::Field::tooLong:
-            return fail("Field longer than " + std::to_string(maxFieldBytes) + " bytes");
+            case FieldReader::Field::read:
+                break;
+            case FieldReader::Field::ended:
+                return fail("The file ended before field " + where);
+            case FieldReader::Field::tooLong:
+                return fail("Field longer than " + std::to_string(maxFieldBytes) + " bytes");
         }
         const NumberConversion conversion = convertNumberField(text);
         switch (conversion.status) {
-        case ConversionStatus::accepted:
-            value = conversion.value;
-            return true;
-        case ConversionStatus::overflow:
-            return fail("Number too large in field " + where);
-        case ConversionStatus::typeMismatch:
-            return fail("Type mark does not fit the number in field " + where);
-        case ConversionStatus::redo:
-            break;
+            case ConversionStatus::accepted:
+                value = conversion.value;
+                return true;
+            case ConversionStatus::overflow:
+                return fail("Number too large in field " + where);
+            case ConversionStatus::typeMismatch:
+                return fail("Type mark does not fit the number in field " + where);
+            case ConversionStatus::redo:
+                break;
         }
         return fail("Unreadable number in field " + where);
     };

@@ -83,10 +83,14 @@ bool pathAvailable(SimdPath path) {
 
 std::size_t laneWidth(SimdPath path) {
     switch (path) {
-        case SimdPath::scalar: return 1;
-        case SimdPath::sse2: return 2;
-        case SimdPath::avx: return 4;
-        case SimdPath::avx512: return 8;
+        case SimdPath::scalar:
+            return 1;
+        case SimdPath::sse2:
+            return 2;
+        case SimdPath::avx:
+            return 4;
+        case SimdPath::avx512:
+            return 8;
     }
     return 1;
 }

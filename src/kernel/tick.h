@@ -16,10 +16,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/model.h"
-#include "platform/framebuffer.h"
 #include "kernel/kernel.h"
 #include "kernel/tick_plan.h"
+#include "model/model.h"
+#include "platform/framebuffer.h"
 
 namespace vantorel {
 
@@ -39,8 +39,7 @@ struct NoScreenHooks {
 // Whether body k (1-based) is drawn: inside the screen and a sensible radius.
 inline bool onScreen(const BodyTable& b, std::size_t k) {
     const std::size_t e = k - 1;
-    return b.x[e] >= 1 && b.x[e] <= 640 && b.y[e] >= 1 && b.y[e] <= 480 && b.radius[e] >= 0 &&
-           b.radius[e] <= 1000;
+    return b.x[e] >= 1 && b.x[e] <= 640 && b.y[e] >= 1 && b.y[e] <= 480 && b.radius[e] >= 0 && b.radius[e] <= 1000;
 }
 
 // The velocity target of body k: where its speed and heading take it in one tick.

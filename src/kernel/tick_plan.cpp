@@ -41,8 +41,8 @@ unsigned availableCores() {
     return cores > 0 ? static_cast<unsigned>(cores) : 1u;
 }
 
-TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread,
-                   std::size_t circlesPerThread, std::size_t pairsAtOnce)
+TickPlan::TickPlan(unsigned threads, std::size_t waveFloats, std::size_t pairsPerThread, std::size_t circlesPerThread,
+                   std::size_t pairsAtOnce)
     : waveFloats_(waveFloats),
       pairsPerThread_(pairsPerThread == 0 ? 1 : pairsPerThread),
       circlesPerThread_(circlesPerThread == 0 ? 1 : circlesPerThread),
@@ -117,7 +117,7 @@ void TickPlan::prepareTargets(const Model& model) {
     const kernel::Constants constants = kernel::Constants::of(model.state.PI, model.state.G, model.state.scale);
     // Bodies [begin, end): each body's target hangs on its own fields alone.
     auto targets = [&](std::size_t begin, std::size_t end) {
-        const TargetJob job{b.x.data() + begin,       b.y.data() + begin,       b.speed.data() + begin,
+        const TargetJob job{b.x.data() + begin,       b.y.data() + begin,      b.speed.data() + begin,
                             b.heading.data() + begin, targetX_.data() + begin, targetY_.data() + begin};
         computeTargets(constants, job, end - begin);
     };
@@ -229,8 +229,8 @@ void TickPlan::gatherTasks(const BodyTable& b, const Wave& wave, std::size_t las
 
 // The velocity targets of tasks [at, at + count) from their bodies as their steps find
 // them (a body beyond the walk is never shifted: the table's own), a few at a time.
-void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound,
-                              std::size_t at, std::size_t count, SimdPath path) {
+void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
+                              std::size_t count, SimdPath path) {
     constexpr std::size_t few = 16;
     float x[few], y[few], speed[few], heading[few], tx[few], ty[few];
     for (std::size_t from = at; from < at + count; from += few) {

@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
+#include "kernel/gravity_pass.h"
+#include "kernel/kernel.h"
 #include "model/model.h"
 #include "platform/check.h"
 #include "platform/framebuffer.h"
-#include "kernel/gravity_pass.h"
-#include "kernel/kernel.h"
 
 namespace vantorel {
 
@@ -167,7 +167,7 @@ private:
     PassPositions waveStart_;                       // those the wave's first run starts from
     std::vector<PassResult> taskResults_;
     std::vector<float> targetX_, targetY_;
-    std::vector<float> arrays_;          // the made positions of one wave of runs
+    std::vector<float> arrays_;           // the made positions of one wave of runs
     std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
     std::vector<CircleDraw> circles_;
 };

@@ -104,7 +104,8 @@ void WorkTeam::work(std::uint32_t generation) {
         const std::uint64_t count = (seen >> itemBits) & itemMask;
         const std::uint64_t item = seen & itemMask;
         if (item >= count) return;
-        if (!claim_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
+        if (!claim_.compare_exchange_weak(seen, seen + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+            continue;
         // The item is ours, so the job stays as it is until we are done with it.
         if (!environmentSet) {
             std::fesetenv(&environment_);

@@ -55,11 +55,11 @@ private:
     static constexpr std::uint64_t itemMask = (std::uint64_t{1} << itemBits) - 1;
     static constexpr std::uint64_t generationMask = (std::uint64_t{1} << 20) - 1;
 
-  public:
+public:
     // The most items one job may have.
     static constexpr std::size_t maxItems = itemMask;
 
-  private:
+private:
     unsigned helpers_;
     // clang-format off
     std::uint32_t generation_ = 0;           // the caller's count of jobs

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "kernel/tick.h"
 #include "lab/conservation.h"
 #include "lab/lab_csv.h"
 #include "lab/run_clock.h"
-#include "kernel/tick.h"
 
 namespace vantorel {
 
@@ -124,8 +124,9 @@ std::string Comparison::summary() const {
         leftOut += !siBody(model_.bodies.body(k), model_.state.scale, model_.state.viewShift);
     }
     if (leftOut > 0) {
-        line += ", " + std::to_string(leftOut) +
-                (leftOut == 1 ? " body became non-finite and was left out" : " bodies became non-finite and were left out");
+        line +=
+            ", " + std::to_string(leftOut) +
+            (leftOut == 1 ? " body became non-finite and was left out" : " bodies became non-finite and were left out");
     }
     const std::optional<double> d = drift(), r = referenceDrift();
     line += "; energy drift " + (d ? digits(d, 6) : std::string("n/a")) + ", reference " +

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "model/model.h"
 #include "kernel/tick_plan.h"
 #include "lab/conservation.h"
 #include "lab/reference.h"
+#include "model/model.h"
 
 namespace vantorel {
 

@@ -5,9 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "kernel/work_team.h"
-
 #include "kernel/lanes.h"
+#include "kernel/work_team.h"
 
 namespace vantorel {
 
@@ -51,7 +50,7 @@ BlockSum pairBlock(const std::vector<SiBody>& b, std::size_t first, std::size_t 
 
 // -G sum over i<j of m_i m_j / r_ij, or absent for coincident bodies.
 std::optional<double> potentialEnergy(const std::vector<SiBody>& b, double G, WorkTeam* team,
-                                     const std::atomic<bool>* stop) {
+                                      const std::atomic<bool>* stop) {
     const std::size_t blocks = (b.size() + pairBlockRows - 1) / pairBlockRows;
     std::vector<BlockSum> sums(blocks);
     auto block = [&](std::size_t k) {
@@ -92,7 +91,7 @@ Velocity velocityFromPolar(float speed, float heading, float scale) {
     // exact zeros: vx = v sin h, vy = -v cos h with h = 90 q + a.
     double h = std::fmod(static_cast<double>(heading), 360.0);
     if (h < 0) h += 360.0;
-    if (h >= 360.0) h -= 360.0;  // fmod of a tiny negative can round up to 360
+    if (h >= 360.0) h -= 360.0;                       // fmod of a tiny negative can round up to 360
     const int quadrant = static_cast<int>(h / 90.0);  // h is in [0, 360): 0..3
     const double a = (h - 90.0 * quadrant) * std::numbers::pi / 180.0;
     const lanes::SinCos<double> sc = lanes::sinCos(a);  // the kernel's own, as the ticks use

@@ -87,10 +87,9 @@ void EnergyLog::writeRow(const Model& model, std::ostream& out) {
         base_ = EnergyBase(sums);
     }
     lastDrift_ = base_.drift(sums);
-    out << clockFields(model) << labNumber(sums.kinetic)
-        << ',' << labNumber(sums.potential) << ',' << labNumber(sums.total) << ',' << labNumber(lastDrift_) << ','
-        << labNumber(sums.px) << ',' << labNumber(sums.py) << ',' << labNumber(sums.angularMomentum) << ','
-        << sums.leftOut << '\n';
+    out << clockFields(model) << labNumber(sums.kinetic) << ',' << labNumber(sums.potential) << ','
+        << labNumber(sums.total) << ',' << labNumber(lastDrift_) << ',' << labNumber(sums.px) << ','
+        << labNumber(sums.py) << ',' << labNumber(sums.angularMomentum) << ',' << sums.leftOut << '\n';
 }
 
 LabRecorder::LabRecorder(const LabOutputs& outputs, const Model& model)

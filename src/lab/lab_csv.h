@@ -26,8 +26,8 @@
 #include <ostream>
 #include <string>
 
-#include "model/model.h"
 #include "lab/conservation.h"
+#include "model/model.h"
 
 namespace vantorel {
 
@@ -71,7 +71,7 @@ struct LabOutputs {
     bool shifts = false;  // shift_x,shift_y columns on the trace and final state
     std::uint64_t every = 1;
     WorkTeam* team = nullptr;  // shares out the energy's pair sum (never changes a bit)
-    bool drift = false;    // keep E0 for drift() even without an energy file
+    bool drift = false;        // keep E0 for drift() even without an energy file
 };
 
 class LabRecorder {

@@ -55,10 +55,7 @@ void yoshidaStep(std::vector<SiBody>& bodies, double G, double h) {
 
 ReferenceIntegrator::ReferenceIntegrator(std::vector<SiBody> bodies, double G, double tickSeconds,
                                          std::uint64_t refinement)
-    : bodies_(std::move(bodies)),
-      G_(G),
-      tau_(tickSeconds),
-      refinement_(std::max<std::uint64_t>(refinement, 1)) {}
+    : bodies_(std::move(bodies)), G_(G), tau_(tickSeconds), refinement_(std::max<std::uint64_t>(refinement, 1)) {}
 
 std::uint64_t ReferenceIntegrator::substepsForTick() const {
     double shortest = std::numeric_limits<double>::infinity();

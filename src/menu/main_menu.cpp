@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "commands/save_load.h"
 #include "commands/commands.h"
 #include "commands/environment.h"
+#include "commands/save_load.h"
 
 namespace vantorel {
 

@@ -82,10 +82,10 @@ struct ViewShift {
 // by the simulation; the Timer of the run-time menu leaves it alone.
 struct RunClock {
     std::uint64_t ticks = 0;
-    double earlierSeconds = 0;       // the runs before the present one
-    std::uint64_t runTicks = 0;      // ticks of the present run
-    float runScale = 0;              // the scale of the present run
-    bool timeLost = false;           // a tick had no length (a scale not positive and finite)
+    double earlierSeconds = 0;   // the runs before the present one
+    std::uint64_t runTicks = 0;  // ticks of the present run
+    float runScale = 0;          // the scale of the present run
+    bool timeLost = false;       // a tick had no length (a scale not positive and finite)
 
     bool operator==(const RunClock&) const = default;
 };

@@ -21,9 +21,8 @@ void writeStateRows(const Model& model, std::ostream& out) {
     const std::size_t n = walkBound(model);
     const std::string prefix = csvNumber(model.state.tickCount) + ',' + csvNumber(model.state.scale) + ',';
     for (std::size_t k = 0; k < n; ++k) {
-        out << prefix << k + 1 << ',' << csvNumber(b.x[k]) << ',' << csvNumber(b.y[k]) << ','
-            << csvNumber(b.speed[k]) << ',' << csvNumber(b.heading[k]) << ',' << csvNumber(b.radius[k]) << ','
-            << csvNumber(b.mass[k]) << '\n';
+        out << prefix << k + 1 << ',' << csvNumber(b.x[k]) << ',' << csvNumber(b.y[k]) << ',' << csvNumber(b.speed[k])
+            << ',' << csvNumber(b.heading[k]) << ',' << csvNumber(b.radius[k]) << ',' << csvNumber(b.mass[k]) << '\n';
     }
 }
 

@@ -22,9 +22,7 @@ std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd
 
 }  // namespace
 
-int FileLayer::createTemporary(std::string& pathTemplate) {
-    return ::mkostemp(pathTemplate.data(), O_CLOEXEC);
-}
+int FileLayer::createTemporary(std::string& pathTemplate) { return ::mkostemp(pathTemplate.data(), O_CLOEXEC); }
 
 int FileLayer::createUnnamedTemporary(const std::string& dir) {
 #if defined(__EMSCRIPTEN__)
@@ -219,7 +217,8 @@ std::string trailingLinksFollowed(FileLayer& layer, const std::string& path) {
 }
 
 bool overwritesInput(const std::string& input, const std::string& output) {
-    struct stat in {}, out {};
+    struct stat in {
+    }, out{};
     const bool inputFound = input == "-" ? ::fstat(STDIN_FILENO, &in) == 0 : ::stat(input.c_str(), &in) == 0;
     if (inputFound && ::stat(output.c_str(), &out) == 0) return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
     if (input == "-") return false;

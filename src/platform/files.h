@@ -118,8 +118,8 @@ Result<> replaceFile(FileLayer& layer, const std::string& path, std::string_view
 // has no hard links (the browser's), the file is created under its name with O_EXCL
 // instead. Returns the path made; a failure says "cannot create PATH: ..." or "cannot
 // write PATH: ..." with the first name asked for.
-Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
-                                 const std::function<std::string()>& nextName, std::string_view bytes);
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir, const std::function<std::string()>& nextName,
+                                 std::string_view bytes);
 
 // Opens `path` for reading: the descriptor, or why not. Reasons are the system's
 // words, e.g. "Permission denied". Only a regular file is opened: a directory is

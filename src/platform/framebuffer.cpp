@@ -79,8 +79,8 @@ double offScreen(double x, double y) {
 // - A cut end is placed exactly on the edge that cut it, so a horizontal or vertical
 //   line keeps its exact other coordinate however far away its ends are.
 bool clipToMarginBox(double& x0, double& y0, double& x1, double& y1) {
-    if ((x0 < marginLo && x1 < marginLo) || (x0 > marginHiX && x1 > marginHiX) ||
-        (y0 < marginLo && y1 < marginLo) || (y0 > marginHiY && y1 > marginHiY))
+    if ((x0 < marginLo && x1 < marginLo) || (x0 > marginHiX && x1 > marginHiX) || (y0 < marginLo && y1 < marginLo) ||
+        (y0 > marginHiY && y1 > marginHiY))
         return false;
     const bool swapped = offScreen(x1, y1) < offScreen(x0, y0);
     if (swapped) {

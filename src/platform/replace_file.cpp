@@ -89,10 +89,10 @@ std::string freshTemporaryName() {
 
 // The file a save replaces, found by opening it.
 struct Target {
-    std::string path;     // the real file: no symbolic link at its end
-    std::string folder;   // where the temporary goes, beside it
-    struct stat info {};  // as opened
-    bool created = false; // the open made it, and it is still there
+    std::string path;      // the real file: no symbolic link at its end
+    std::string folder;    // where the temporary goes, beside it
+    struct stat info {};   // as opened
+    bool created = false;  // the open made it, and it is still there
 };
 
 // Removes the file the open made, if it is still that file and still empty.
@@ -451,8 +451,8 @@ Result<std::string> writeNewFileInPlace(FileLayer& layer, const std::function<st
 
 }  // namespace
 
-Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
-                                 const std::function<std::string()>& nextName, std::string_view bytes) {
+Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir, const std::function<std::string()>& nextName,
+                                 std::string_view bytes) {
     const std::string first = nextName();
     Temporary temporary;
     if (const auto failed = createTemporaryIn(layer, dir, temporary)) {
@@ -474,8 +474,8 @@ Result<std::string> writeNewFile(FileLayer& layer, const std::string& dir,
     // The name: a link fails where the name is taken, and the next one is tried.
     std::string name = first;
     for (int attempt = 0;; ++attempt) {
-        const int linked = temporary.name.empty() ? layer.linkDescriptor(temporary.lockFd, name)
-                                                  : layer.link(temporary.name, name);
+        const int linked =
+            temporary.name.empty() ? layer.linkDescriptor(temporary.lockFd, name) : layer.link(temporary.name, name);
         if (linked == 0) break;
         const int error = errno;
         if (error == EMLINK || error == EPERM || error == EOPNOTSUPP || error == ENOSYS) {

@@ -15,14 +15,14 @@
 #include <sstream>
 #include <vector>
 
-#include "format/system_storage.h"
-#include "platform/files.h"
-#include "kernel/kernel.h"
-#include "lab/conservation.h"
 #include "backends/headless/headless_platform.h"
+#include "format/system_storage.h"
+#include "kernel/kernel.h"
 #include "kernel/tick.h"
-#include "support/session.h"
+#include "lab/conservation.h"
+#include "platform/files.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -72,9 +72,9 @@ protected:
 };
 
 TEST_F(Classroom, PauseHoldsBeforeTheNextTickAndAStepIsExactlyOne) {
-    const std::string script = enter() + "wait 10\nkey f3\nwait 500\nstate " + at("paused.csv") +
-                               "\nkey f4\nstate " + at("stepped.csv") + "\nkey f4\nkey f4\nstate " +
-                               at("three.csv") + "\nkey f3\nwait 4\nstate " + at("resumed.csv") + "\n";
+    const std::string script = enter() + "wait 10\nkey f3\nwait 500\nstate " + at("paused.csv") + "\nkey f4\nstate " +
+                               at("stepped.csv") + "\nkey f4\nkey f4\nstate " + at("three.csv") +
+                               "\nkey f3\nwait 4\nstate " + at("resumed.csv") + "\n";
     const auto session = runSession(script, options);
     EXPECT_EQ(session.status, 0);
     // F3 is reached during tick 11, which ends; the wait ends at once.
@@ -85,16 +85,15 @@ TEST_F(Classroom, PauseHoldsBeforeTheNextTickAndAStepIsExactlyOne) {
     EXPECT_EQ(tickOf(readFile(at("resumed.csv"))), "18");
 
     // Nothing in the physics changed: the same ticks without a pause give the same state.
-    const auto plain = runSession(enter() + "wait 11\nstate " + at("plain11.csv") + "\nwait 7\nstate " +
-                                      at("plain18.csv") + "\n",
-                                  options);
+    const auto plain = runSession(
+        enter() + "wait 11\nstate " + at("plain11.csv") + "\nwait 7\nstate " + at("plain18.csv") + "\n", options);
     EXPECT_EQ(readFile(at("plain11.csv")), paused);
     EXPECT_EQ(readFile(at("plain18.csv")), readFile(at("resumed.csv")));
 }
 
 TEST_F(Classroom, KeysTypedWhilePausedWaitInTheQueue) {
-    const std::string script = enter() + "wait 3\nkey f3\nkey space\nwait 20\nscreen " + at("held.txt") +
-                               "\nstate " + at("held.csv") + "\nkey f3\ntype \\\nstate " + at("menu.csv") + "\n";
+    const std::string script = enter() + "wait 3\nkey f3\nkey space\nwait 20\nscreen " + at("held.txt") + "\nstate " +
+                               at("held.csv") + "\nkey f3\ntype \\\nstate " + at("menu.csv") + "\n";
     const auto session = runSession(script, options);
     const std::string menu = "Reset, Center, New, Zoom";
     EXPECT_EQ(readFile(at("held.txt")).find(menu), std::string::npos) << "the menu opened during the pause";
@@ -296,8 +295,8 @@ TEST_F(Classroom, RecordingsScreenshotsAndScriptOutputsGoThroughTheFileLayer) {
 // The help pages, the body numbers and the projector palette change what a window
 // presents, never the screen: a script's screenshot is the same with them on.
 TEST_F(Classroom, HelpNumbersAndTheProjectorLeaveTheScreenAsDrawn) {
-    runSession(enter() + "wait 3\nkey f3\nscreenshot " + at("before.png") +
-                   "\nkey f1\nkey f10\nkey f12\nscreenshot " + at("after.png") + "\n",
+    runSession(enter() + "wait 3\nkey f3\nscreenshot " + at("before.png") + "\nkey f1\nkey f10\nkey f12\nscreenshot " +
+                   at("after.png") + "\n",
                options);
     EXPECT_EQ(readFile(at("before.png")), readFile(at("after.png")));
 }
@@ -344,15 +343,15 @@ TEST_F(Classroom, StripFiguresOfSmallSystems) {
         const bool zoomed = std::string(c.name).starts_with("zoomed");
         runSession(enter(zoomed ? "4" : "") + "status " + at("strip.txt") + "\n", options);
         const std::string strip = readFile(at("strip.txt"));
-        for (const std::string& text : c.shown) EXPECT_NE(strip.find(text), std::string::npos) << c.name << "\n" << strip;
+        for (const std::string& text : c.shown)
+            EXPECT_NE(strip.find(text), std::string::npos) << c.name << "\n" << strip;
         EXPECT_EQ(strip.find("nan"), std::string::npos) << c.name;
     }
 }
 
 TEST_F(Classroom, TheStripsTimeAddsATickOfOneOverRootScaleAndTheEnergyKeepsThroughAZoom) {
     runSession(enter() + "status " + at("start1.txt") + "\nwait 100\nstatus " + at("scale1.txt") + "\n", options);
-    runSession(enter("4") + "status " + at("start4.txt") + "\nwait 100\nstatus " + at("scale4.txt") + "\n",
-               options);
+    runSession(enter("4") + "status " + at("start4.txt") + "\nwait 100\nstatus " + at("scale4.txt") + "\n", options);
     const std::string one = readFile(at("scale1.txt"));
     const std::string four = readFile(at("scale4.txt"));
     EXPECT_NE(one.find("tick 100  running"), std::string::npos) << one;
@@ -415,8 +414,11 @@ TEST_F(Classroom, TheDriftIsWithoutMeaningOnceABodyIsLeftOutUntilTheNextReset) {
 // simulation.
 TEST(ClassroomNumbers, TheBodiesOnTheScreenByTheirNumbers) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    Model model = testing::systemOf({{100, 200, 0, 0, 4, 1}, {700, 100, 0, 0, 4, 1}, {nan, 100, 0, 0, 4, 1},
-                                     {640, 480, 0, 0, 5000, 1}, {1, 1, 0, 0, -3, 1}},
+    Model model = testing::systemOf({{100, 200, 0, 0, 4, 1},
+                                     {700, 100, 0, 0, 4, 1},
+                                     {nan, 100, 0, 0, 4, 1},
+                                     {640, 480, 0, 0, 5000, 1},
+                                     {1, 1, 0, 0, -3, 1}},
                                     1);
     Framebuffer screen;
     HeadlessPlatform platform({});

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -48,8 +48,7 @@ TEST(Drawing, FieldLineJoinsTheBodiesInItsColour) {
     TempDir dir;
     const std::string path = (dir / "three.sys").string();
     writeFile(path, " 3 1\r\n 100 200 0 90 1 0 \r\n 300 200 0 90 1 0 \r\n 600 50 0 90 1 0 \r\n");
-    const auto session =
-        runSession(enter(path) + "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 12\nwait 2\n");
+    const auto session = runSession(enter(path) + "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 12\nwait 2\n");
     const Framebuffer& p = session.pixels;
     EXPECT_EQ(p.pixel(200, 200), 12);
     EXPECT_EQ(p.pixel(150, 200), 12);

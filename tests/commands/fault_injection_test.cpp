@@ -6,7 +6,6 @@
 // nor an open descriptor is left.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +20,8 @@
 
 #include "format/system_file.h"
 #include "platform/files.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -38,7 +37,7 @@ enum class Fault { none, open, writeAt, sync, close, rename, readAt };
 // A fault beyond the kinds above: every call of one kind failing, or the call with one
 // index (counted over every call the session makes) failing, with `error`.
 struct CallFault {
-    std::string kind;                // empty: none
+    std::string kind;  // empty: none
     std::optional<std::size_t> index;
     int error = EIO;
 };
@@ -240,8 +239,8 @@ std::vector<Case> saveCases(std::size_t size, bool unnamed) {
         cases.push_back({"linkDescriptor", Fault::none, 0, "Disk quota exceeded", {"linkDescriptor", {}, EDQUOT}});
     }
     for (std::size_t k = 0; k <= size; ++k) {
-        cases.push_back({"write at byte " + std::to_string(k), Fault::writeAt, k,
-                         k < size ? "No space left on device" : ""});
+        cases.push_back(
+            {"write at byte " + std::to_string(k), Fault::writeAt, k, k < size ? "No space left on device" : ""});
     }
     return cases;
 }
@@ -260,8 +259,8 @@ std::string modelFields(const Model& m) {
     std::ostringstream out;
     auto table = [&out](const char* name, const BodyTable& t) {
         const std::pair<const char*, const std::vector<float>*> columns[] = {
-            {"x", &t.x}, {"y", &t.y}, {"speed", &t.speed}, {"heading", &t.heading}, {"radius", &t.radius},
-            {"mass", &t.mass}};
+            {"x", &t.x},           {"y", &t.y},      {"speed", &t.speed}, {"heading", &t.heading},
+            {"radius", &t.radius}, {"mass", &t.mass}};
         for (const auto& [column, values] : columns) {
             out << name << '.' << column << ':';
             for (float v : *values) out << ' ' << bitsOf(v);
@@ -315,8 +314,9 @@ std::string withoutLineEnds(std::string text) {
 
 // Three generated bodies with every field in use (negative masses included).
 const std::string threeBodies = "type N\ntype c\ntype 3\ntype y\n";
-const std::string oldFile = " 1             7 \r\n 1             2             3             4             5 "
-                            "            6 \r\n";
+const std::string oldFile =
+    " 1             7 \r\n 1             2             3             4             5 "
+    "            6 \r\n";
 
 // Runs `save` (typed after the system is set up, ending where the save's closing
 // question is answered) once for each fault, with and without an old file there.
@@ -350,8 +350,12 @@ void checkSaveUnderFaults(const std::string& setUp, const std::string& save, con
                 FaultyFiles recorder(Fault::none, 0, {}, unnamed);
                 runSession(script(path), 1, &recorder);
                 for (std::size_t i = 0; i < recorder.calls.size(); ++i) {
-                    cases.push_back({"call " + std::to_string(i) + ", " + recorder.calls[i], Fault::none, 0,
-                                     "Input/output error", {"", i, EIO}, Outcome::either});
+                    cases.push_back({"call " + std::to_string(i) + ", " + recorder.calls[i],
+                                     Fault::none,
+                                     0,
+                                     "Input/output error",
+                                     {"", i, EIO},
+                                     Outcome::either});
                 }
             }
             for (const Case& c : cases) {
@@ -442,7 +446,8 @@ TEST(FaultInjection, LoadKeepsTheSystemUntilTheFileIsRead) {
 
     std::vector<Case> cases = {{"openForReading", Fault::open, 0, "Permission denied"}};
     for (std::size_t k = 0; k <= bytes.size(); ++k) {
-        cases.push_back({"read at byte " + std::to_string(k), Fault::readAt, k, k < needed ? "Input/output error" : ""});
+        cases.push_back(
+            {"read at byte " + std::to_string(k), Fault::readAt, k, k < needed ? "Input/output error" : ""});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

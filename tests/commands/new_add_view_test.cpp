@@ -13,8 +13,8 @@ namespace {
 using testing::runSession;
 
 // Six answers for one body of explicit entry: mass, radius, x, y, speed, heading.
-std::string bodyAnswers(const std::string& mass, const std::string& radius, const std::string& x,
-                        const std::string& y, const std::string& speed, const std::string& heading) {
+std::string bodyAnswers(const std::string& mass, const std::string& radius, const std::string& x, const std::string& y,
+                        const std::string& speed, const std::string& heading) {
     return "type " + mass + "\ntype " + radius + "\ntype " + x + "\ntype " + y + "\ntype " + speed + "\ntype " +
            heading + "\n";
 }
@@ -50,8 +50,8 @@ TEST(NewSystem, HeadingsAboveThreeSixtyAreReduced) {
     };
     const Case cases[] = {{"725", 5}, {"720", 360}, {"360", 360}, {"-30", -30}, {"360.5", 0.5f}, {"1e10", 280}};
     for (const Case& c : cases) {
-        const auto session = runSession("type n\ntype\ntype 1\n" + bodyAnswers("1", "1", "1", "1", "1", c.typed) +
-                                        "type 1\ntype x\n");
+        const auto session =
+            runSession("type n\ntype\ntype 1\n" + bodyAnswers("1", "1", "1", "1", "1", c.typed) + "type 1\ntype x\n");
         EXPECT_EQ(session.model.bodies.heading[0], c.stored) << c.typed;
         EXPECT_EQ(session.model.snapshot.heading[0], c.stored) << c.typed;
     }
@@ -83,9 +83,9 @@ TEST(NewSystem, NoObjectsInEitherBranch) {
 }
 
 TEST(NewSystem, BadCountsAndFocusNumbersAskAgain) {
-    const auto session = runSession("type n\ntype e\ntype -1\ntype 1e9\ntype 1\n" +
-                                    bodyAnswers("1", "1", "1", "1", "1", "1") +
-                                    "type 2\ntype -1\ntype 0.4\ntype 1\ntype x\n");
+    const auto session =
+        runSession("type n\ntype e\ntype -1\ntype 1e9\ntype 1\n" + bodyAnswers("1", "1", "1", "1", "1", "1") +
+                   "type 2\ntype -1\ntype 0.4\ntype 1\ntype x\n");
     const std::string& t = session.transcript;
     EXPECT_NE(t.find("number of objects? -1\nPlease type a number from 0 to 1E+07.\n"
                      "number of objects? 1e9\nPlease type a number from 0 to 1E+07.\nnumber of objects? 1\n"),
@@ -160,8 +160,8 @@ TEST(AddBodies, GrowsTheTableAndLeavesTheSnapshot) {
     const std::string threeBodies = "type n\ntype\ntype 3\n" + bodyAnswers("1", "1", "10", "11", "1", "90") +
                                     bodyAnswers("2", "2", "20", "21", "2", "90") +
                                     bodyAnswers("3", "3", "30", "31", "3", "90") + "type 1\n";
-    const auto session = runSession(threeBodies + "type a\ntype 2\n" + addAnswers("40", "400") +
-                                    addAnswers("50", "") + "type x\n");
+    const auto session =
+        runSession(threeBodies + "type a\ntype 2\n" + addAnswers("40", "400") + addAnswers("50", "") + "type x\n");
     const std::string& t = session.transcript;
     EXPECT_NE(t.find("? a\nHow many objects to add? 2\nNow enter information for object 4 \n"
                      "X position? 40\nY position? 7\nAngle of motion? 400\nVelocity? 2\nRadius? 3\nMass? 4\n"
@@ -198,14 +198,12 @@ TEST(AddBodies, FractionalZeroAndNegativeCounts) {
 
 TEST(ViewChange, WithoutASystemPrintsTheHeaderOnly) {
     const auto session = runSession("type v\ntype x\n");
-    EXPECT_NE(session.transcript.find("? v\n\f SYSTEM: \n NUMBER OF OBJECTS:  0 \n SCALE:  0 \n\f"),
-              std::string::npos);
+    EXPECT_NE(session.transcript.find("? v\n\f SYSTEM: \n NUMBER OF OBJECTS:  0 \n SCALE:  0 \n\f"), std::string::npos);
 }
 
 TEST(ViewChange, ListsEveryBodyAndCapturesAChange) {
-    const auto session = runSession(twoBodies + "type v\ntype n\ntype Y\n"
-                                    +
-                                    "type\ntype\ntype\ntype\ntype\ntype\ntype x\n");
+    const auto session =
+        runSession(twoBodies + "type v\ntype n\ntype Y\n" + "type\ntype\ntype\ntype\ntype\ntype\ntype x\n");
     const std::string& t = session.transcript;
     EXPECT_NE(t.find("\f SYSTEM: \n NUMBER OF OBJECTS:  2 \n SCALE:  0 \n"
                      "\n OBJECT NUMBER  1 \n X:  320 \n Y:  240 \n VELOCITY:  0 \n ANGLE OF MOTION:  0 \n"

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -65,8 +65,8 @@ TEST_F(RunTimeMenu, ResetAfterAddRestoresTheSnapshotAndDropsTheTick) {
     EXPECT_EQ(m.bodies.x[0], 300);
     EXPECT_EQ(m.bodies.x[1], 340);
     EXPECT_EQ(m.bodies.y[2], 300);
-    for (const float v : {m.bodies.x[3], m.bodies.y[3], m.bodies.speed[3], m.bodies.heading[3], m.bodies.radius[3],
-                          m.bodies.mass[3]}) {
+    for (const float v :
+         {m.bodies.x[3], m.bodies.y[3], m.bodies.speed[3], m.bodies.heading[3], m.bodies.radius[3], m.bodies.mass[3]}) {
         EXPECT_EQ(v, 0);
     }
     EXPECT_EQ(m.state.tickCount, 5);  // ticks 1 to 5; the interrupted sixth is not counted
@@ -88,8 +88,8 @@ TEST_F(RunTimeMenu, DiscardsRestartOnlyWhenConfirmed) {
         // clang-format on
     };
     for (const Case& c : cases) {
-        const auto session = runSession(enter() + "wait 1\nkey space\ntype " + c.command + "\ntype " + c.answer +
-                                        "\ntype x\n");
+        const auto session =
+            runSession(enter() + "wait 1\nkey space\ntype " + c.command + "\ntype " + c.answer + "\ntype x\n");
         const std::string asked = menuPrompt + c.command + "\n" + c.question + "? " + c.answer + "\n";
         ASSERT_NE(session.transcript.find(asked), std::string::npos) << c.command << c.answer;
         const std::string after = session.transcript.substr(session.transcript.find(asked) + asked.size());
@@ -106,8 +106,9 @@ TEST_F(RunTimeMenu, DiscardsRestartOnlyWhenConfirmed) {
 }
 
 TEST_F(RunTimeMenu, TimerResetsOnlyOnLowerCaseY) {
-    const auto upper = runSession(enter() + "wait 4\nkey space\ntype i\ntype Y\nkey space\ntype i\ntype y\n"
-                                            "dump /dev/null\n");
+    const auto upper = runSession(enter() +
+                                  "wait 4\nkey space\ntype i\ntype Y\nkey space\ntype i\ntype y\n"
+                                  "dump /dev/null\n");
     EXPECT_NE(upper.transcript.find(menuPrompt + "i\n Timer reads:  4 \n Reset? (y/n)? Y\n\f"), std::string::npos);
     EXPECT_NE(upper.transcript.find(menuPrompt + "i\n Timer reads:  4 \n Reset? (y/n)? y\n\f"), std::string::npos);
     EXPECT_EQ(upper.model.state.tickCount, 0);
@@ -116,9 +117,9 @@ TEST_F(RunTimeMenu, TimerResetsOnlyOnLowerCaseY) {
 TEST_F(RunTimeMenu, VectorChangeKeepsValuesForEmptyEntries) {
     const auto kept = runSession(enter() + "key space\ntype v\ntype\ntype\ntype\n");
     EXPECT_NE(kept.transcript.find(menuPrompt + "v\n\nThe current scale is  1 \nThe current object is  1 .\n"
-                                               "its angle is  90.00002 \nits velocity is .5 \nits mass is  1E+12 \n"
-                                               "[ENTER] to retain values.\nNew angle? \nNew velocity? \nNew mass? \n"
-                                               "\f\f"),
+                                                "its angle is  90.00002 \nits velocity is .5 \nits mass is  1E+12 \n"
+                                                "[ENTER] to retain values.\nNew angle? \nNew velocity? \nNew mass? \n"
+                                                "\f\f"),
               std::string::npos)
         << kept.transcript;
     EXPECT_EQ(kept.model.bodies.mass[0], 1e12f);
@@ -188,12 +189,16 @@ TEST(RunTimeSave, WritesTheBodiesAtTheRecommendedScaleAndPutsThemBack) {
     const std::string system = (dir / "one.sys").string();
     const std::string saved = (dir / "saved.sys").string();
     writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
-    const auto session = runSession("type l\ntype " + system + "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " + saved + "\ntype 2\ndump /dev/null\ntype\n");
-    EXPECT_EQ(readFile(saved), " 1             2 \r\n"
-                               " 370           290           2.828427      90            5             1 \r\n");
+    const auto session = runSession("type l\ntype " + system +
+                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
+                                    "type s\ntype " +
+                                    saved + "\ntype 2\ndump /dev/null\ntype\n");
+    EXPECT_EQ(readFile(saved),
+              " 1             2 \r\n"
+              " 370           290           2.828427      90            5             1 \r\n");
     EXPECT_NE(session.transcript.find(menuPrompt + "s\nThe name of your system:\nPlease include path and extension? " +
-                                      saved + "\nCurrent scale =  1 \nRecommended scale?? 2\nSAVED.\n"
+                                      saved +
+                                      "\nCurrent scale =  1 \nRecommended scale?? 2\nSAVED.\n"
                                       "Hit [ENTER] to continue? \n\f"),
               std::string::npos)
         << session.transcript;
@@ -208,13 +213,16 @@ TEST(RunTimeSave, EmptyScaleWritesOneAndNegativeAsksAgain) {
     const std::string system = (dir / "one.sys").string();
     const std::string saved = (dir / "saved.sys").string();
     writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
-    const auto session = runSession("type l\ntype " + system + "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " + saved + "\ntype -2\ntype\ntype\n");
+    const auto session = runSession("type l\ntype " + system +
+                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
+                                    "type s\ntype " +
+                                    saved + "\ntype -2\ntype\ntype\n");
     EXPECT_NE(session.transcript.find("Recommended scale?? -2\nThe scale must not be negative.\nRecommended scale?? \n"
                                       "SAVED.\n"),
               std::string::npos);
-    EXPECT_EQ(readFile(saved), " 1             1 \r\n"
-                               " 420           340           4             90            10            1 \r\n");
+    EXPECT_EQ(readFile(saved),
+              " 1             1 \r\n"
+              " 420           340           4             90            10            1 \r\n");
     EXPECT_EQ(session.model.state.recommendedScale, 1);
 }
 
@@ -223,8 +231,10 @@ TEST(RunTimeSave, AFailedSaveGoesBackToTheSimulationUnchanged) {
     const std::string system = (dir / "one.sys").string();
     writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
     const std::string missing = (dir / "nowhere" / "x.sys").string();
-    const auto session = runSession("type l\ntype " + system + "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " + missing + "\ntype 2\ndump /dev/null\ntype\n");
+    const auto session = runSession("type l\ntype " + system +
+                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
+                                    "type s\ntype " +
+                                    missing + "\ntype 2\ndump /dev/null\ntype\n");
     EXPECT_NE(session.transcript.find("Recommended scale?? 2\n\n404: File not found.  \nPlease check the file path\n"
                                       "No such file or directory\nHit [ENTER] to continue? \n\f"),
               std::string::npos)

@@ -2,13 +2,12 @@
 // that no failure ever costs the system in memory or an old file.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -114,8 +113,10 @@ TEST(FailedLoad, KeepsTheSystemInMemory) {
     for (const Case& c : cases) {
         const auto session = runSession(example + "type l\ntype " + c.path + "\ntype\ntype x\n");
         const std::string& t = session.transcript;
-        EXPECT_NE(t.find("Please include path and extension? " + c.path + "\n\n404: File not found.  \n"
-                         "Please check the file path\n" + c.reason),
+        EXPECT_NE(t.find("Please include path and extension? " + c.path +
+                         "\n\n404: File not found.  \n"
+                         "Please check the file path\n" +
+                         c.reason),
                   std::string::npos)
             << t;
         EXPECT_NE(t.find("\nHit [ENTER] to continue? \n\f"), std::string::npos);
@@ -167,7 +168,8 @@ TEST(FailedSave, RefusesValuesWithoutAForm) {
     // makes its x infinite.
     const auto session = runSession("type n\ntype\ntype 1\n" + body("1", "1", "3e38", "1", "1", "90") +
                                     "type 1\ntype e\ntype n\ntype 1e30\ntype y\nkey space\n"
-                                    "type s\ntype " + path + "\ntype\ntype\ntype x\ntype y\ntype x\n");
+                                    "type s\ntype " +
+                                    path + "\ntype\ntype\ntype x\ntype y\ntype x\n");
     EXPECT_NE(session.transcript.find("Object 1 has no valid x: nothing was saved.\n"), std::string::npos)
         << session.transcript;
     EXPECT_EQ(readFile(path), "old\r\n");

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "format/system_storage.h"
 #include "format/system_file.h"
+#include "format/system_storage.h"
 #include "kernel/kernel.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {

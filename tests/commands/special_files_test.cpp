@@ -2,9 +2,8 @@
 // or a symbolic link to one is refused at once with a reason, and the system in memory
 // stays. The special files are stand-ins made in a temporary folder.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -22,8 +21,8 @@
 
 #include "format/system_storage.h"
 #include "platform/files.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -46,9 +45,7 @@ bool makeSocket(const std::string& path) {
 }
 
 // A null device of its own; only where the system lets this process make devices.
-bool makeCharacterDevice(const std::string& path) {
-    return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
-}
+bool makeCharacterDevice(const std::string& path) { return ::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }
 
 bool makeLinkToFifo(const std::string& path) {
     return makeFifo(path + ".fifo") && ::symlink((path + ".fifo").c_str(), path.c_str()) == 0;

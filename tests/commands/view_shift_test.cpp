@@ -6,8 +6,8 @@
 
 #include "format/system_storage.h"
 #include "kernel/kernel.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -35,13 +35,12 @@ TEST_P(ViewShiftRecord, EveryShiftAddsItsMetres) {
     EXPECT_EQ(model.state.viewShift, c.recorded);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, ViewShiftRecord,
-    ::testing::Values(ShiftCase{"WholeScreenPastRightEdge", "n", 640.5f, 240, {-240, 0}},
-                      ShiftCase{"CentredBothAxes", "y", 300, 260, {2.5, -2.5}},
-                      ShiftCase{"DefaultThereAndBack", "", 400, 100, {0, 0}},
-                      ShiftCase{"Inside", "y", 320, 240, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, ViewShiftRecord,
+                         ::testing::Values(ShiftCase{"WholeScreenPastRightEdge", "n", 640.5f, 240, {-240, 0}},
+                                           ShiftCase{"CentredBothAxes", "y", 300, 260, {2.5, -2.5}},
+                                           ShiftCase{"DefaultThereAndBack", "", 400, 100, {0, 0}},
+                                           ShiftCase{"Inside", "y", 320, 240, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewShiftLifetime, ZoomKeepsItAndLoadClearsIt) {
     Model model;

@@ -35,9 +35,8 @@ std::string statusName(Status s) {
     if (std::bit_cast<std::uint32_t>(expected) == std::bit_cast<std::uint32_t>(actual))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected " << expected << " (bits " << std::hex
-                                         << std::bit_cast<std::uint32_t>(expected) << "), got " << std::dec
-                                         << actual << " (bits " << std::hex
-                                         << std::bit_cast<std::uint32_t>(actual) << ")";
+                                         << std::bit_cast<std::uint32_t>(expected) << "), got " << std::dec << actual
+                                         << " (bits " << std::hex << std::bit_cast<std::uint32_t>(actual) << ")";
 }
 
 template <typename Case>
@@ -58,9 +57,7 @@ void PrintTo(const DisplayCase& c, std::ostream* os) { *os << c.name; }
 
 class DisplayForm : public ::testing::TestWithParam<DisplayCase> {};
 
-TEST_P(DisplayForm, MatchesExpectedText) {
-    EXPECT_EQ(numberText(GetParam().value), GetParam().text);
-}
+TEST_P(DisplayForm, MatchesExpectedText) { EXPECT_EQ(numberText(GetParam().value), GetParam().text); }
 
 const DisplayCase displayCases[] = {
     // The reference forms.
@@ -415,8 +412,7 @@ TEST(ArbitraryBytes, ConversionsStayConsistent) {
     for (int i = 0; i < 20000; ++i) {
         std::string line(random() % 40, '\0');
         for (char& c : line) {
-            c = (random() % 4 == 0) ? static_cast<char>(random() % 256)
-                                    : alphabet[random() % alphabet.size()];
+            c = (random() % 4 == 0) ? static_cast<char>(random() % 256) : alphabet[random() % alphabet.size()];
         }
         const NumberConversion answer = convertNumberAnswer(line);
         const NumberConversion field = convertNumberField(line);

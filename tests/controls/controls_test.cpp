@@ -4,7 +4,6 @@
 #include "controls/controls.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,12 +43,12 @@ TEST(ActionTable, FunctionKeysOfTheWindowAndTheScript) {
         const char* keyName;
         std::optional<Action> action;
     } cases[] = {
-        {"f1", Action::help},    {"F2", Action::screenshot}, {"f3", Action::pause},   {"f4", Action::step},
-        {"f5", Action::slower},  {"f6", Action::faster},     {"f7", Action::status},  {"f8", Action::record},
-        {"f9", Action::mark},    {"f11", Action::fullScreen}, {"f10", Action::numbers}, {"f12", Action::projector},
-        {"f13", std::nullopt},   {"f010", std::nullopt},
-        {"f0", std::nullopt},    {"f01", std::nullopt},      {"f", std::nullopt},     {"f1x", std::nullopt},
-        {"g1", std::nullopt},    {"f111", std::nullopt},     {"", std::nullopt},
+        {"f1", Action::help},   {"F2", Action::screenshot},  {"f3", Action::pause},    {"f4", Action::step},
+        {"f5", Action::slower}, {"f6", Action::faster},      {"f7", Action::status},   {"f8", Action::record},
+        {"f9", Action::mark},   {"f11", Action::fullScreen}, {"f10", Action::numbers}, {"f12", Action::projector},
+        {"f13", std::nullopt},  {"f010", std::nullopt},      {"f0", std::nullopt},     {"f01", std::nullopt},
+        {"f", std::nullopt},    {"f1x", std::nullopt},       {"g1", std::nullopt},     {"f111", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(actionByKeyName(c.keyName), c.action) << c.keyName;
     EXPECT_EQ(actionByName("full-screen"), Action::fullScreen);
@@ -262,8 +261,18 @@ TEST_F(ControlsTest, AKilledScreenshotLeavesNoHalfFileUnderItsName) {
 // Each call a screenshot makes failing once in turn, on file systems with and without
 // unnamed temporary files: the screenshot fails and says so, and leaves nothing.
 TEST_F(ControlsTest, AScreenshotThatFailsAnywhereLeavesNothing) {
-    const char* const kinds[] = {"createUnnamedTemporary", "createTemporary", "lock", "fileStatus", "linkStatus",
-                                 "write", "changeMode", "sync", "duplicate", "close", "linkDescriptor", "link"};
+    const char* const kinds[] = {"createUnnamedTemporary",
+                                 "createTemporary",
+                                 "lock",
+                                 "fileStatus",
+                                 "linkStatus",
+                                 "write",
+                                 "changeMode",
+                                 "sync",
+                                 "duplicate",
+                                 "close",
+                                 "linkDescriptor",
+                                 "link"};
     for (const bool unnamed : {true, false}) {
         for (const char* kind : kinds) {
             SCOPED_TRACE(std::string(kind) + (unnamed ? "" : ", no unnamed temporaries"));
@@ -303,9 +312,10 @@ TEST_F(ControlsTest, WithoutShotsAFolderThatCannotTakeTheFileGivesWayToPicturesT
     const std::filesystem::path home = dir / "home", pictures = home / "Bilder";
     std::filesystem::create_directories(pictures);
     std::filesystem::create_directories(home / ".config");
-    testing::writeFile(home / ".config" / "user-dirs.dirs", "# written by xdg-user-dirs-update\n"
-                                                            "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                            "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
+    testing::writeFile(home / ".config" / "user-dirs.dirs",
+                       "# written by xdg-user-dirs-update\n"
+                       "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n");
     const testing::UserFolders folders("/proc", home);
     ControlSettings s = settings();
     s.shotsDirectory.clear();
@@ -370,8 +380,9 @@ TEST_F(ControlsTest, ALongNoticeIsShownWholeNotCutOff) {
     controls.notify(shortOne);
     EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a  " + shortOne);
     EXPECT_EQ(controls.longNotice(), "");
-    const std::string longOne = "Screenshot failed: cannot create /usr/share/vantorel/presets/"
-                                "vantorel-20261225-101010.123-1.png: Permission denied";
+    const std::string longOne =
+        "Screenshot failed: cannot create /usr/share/vantorel/presets/"
+        "vantorel-20261225-101010.123-1.png: Permission denied";
     controls.notify(longOne);
     EXPECT_EQ(controls.stripText()[2], "|- 100 px -| = n/a");
     EXPECT_EQ(controls.longNotice(), longOne);
@@ -385,7 +396,8 @@ TEST(WrapText, BreaksAtSpacesThenSlashesAndKeepsEveryCharacter) {
     } cases[] = {
         {"short", 10, {"short"}},
         {"one two three", 7, {"one two", "three"}},
-        {"Saved /home/teacher/Pictures/vantorel-1.csv, 3 rows", 20,
+        {"Saved /home/teacher/Pictures/vantorel-1.csv, 3 rows",
+         20,
          {"Saved", "/home/teacher/", "Pictures/", "vantorel-1.csv, 3", "rows"}},
         {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
         {"", 5, {""}},

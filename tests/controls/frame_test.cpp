@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "controls/controls.h"
-
 #include "platform/framebuffer.h"
 
 namespace vantorel {
@@ -117,8 +116,8 @@ TEST(Frame, AnOffScreenBodyGetsAnArrowAtTheEdgeTowardsIt) {
     } cases[] = {
         {{5000, 240, 3, 4.68e4}, 610, 630, 230, 250},  // far right
         {{-10, 240, 3, 330}, 8, 30, 230, 250},         // just off the left edge
-        {{320, -900, 3, 1140}, 310, 330, 8, 30},        // above
-        {{-2000, -2000, 3, 3.3e3}, 0, 120, 0, 60},      // up and to the left
+        {{320, -900, 3, 1140}, 310, 330, 8, 30},       // above
+        {{-2000, -2000, 3, 3.3e3}, 0, 120, 0, 60},     // up and to the left
     };
     for (const auto& c : cases) {
         Overlays overlays;
@@ -158,7 +157,8 @@ TEST(Frame, TheHelpPagesAreDrawnOverACopy) {
             for (int x = 0; x < screenWidth; ++x) {
                 if (frame.pixel(x, y) != helpBackground) continue;
                 ++box;
-                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
             }
         }
         EXPECT_GT(box, 50000) << page;
@@ -262,11 +262,9 @@ TEST(Frame, TheLayoutTakesTheLargestWholeFactorsThatFit) {
         int screen, strip_, x, y, stripX;
     } cases[] = {
         // 1920 x 1080 less a title bar: 2x with a 2x strip is 1056 rows, 2x with 1x 1008.
-        {1920, 1040, true, 2, 1, 320, 16, 640},
-        {1920, 1080, true, 2, 2, 320, 12, 320},
-        {1280, 680, true, 1, 1, 320, 76, 320},    // 1280 x 720 less a title bar
-        {1600, 1160, true, 2, 2, 160, 52, 160},
-        {3840, 2120, true, 4, 4, 640, 4, 640},
+        {1920, 1040, true, 2, 1, 320, 16, 640},  {1920, 1080, true, 2, 2, 320, 12, 320},
+        {1280, 680, true, 1, 1, 320, 76, 320},  // 1280 x 720 less a title bar
+        {1600, 1160, true, 2, 2, 160, 52, 160},  {3840, 2120, true, 4, 4, 640, 4, 640},
         {1400, 1100, true, 2, 2, 60, 22, 60},     // a window made larger by hand: black bars
         {1000, 800, false, 1, 0, 180, 160, 500},  // without the strip
         {1279, 1200, true, 1, 1, 319, 336, 319},  // one pixel short of 2x across

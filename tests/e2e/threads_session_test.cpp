@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "platform/framebuffer.h"
 #include "kernel/tick_plan.h"
+#include "platform/framebuffer.h"
 #include "support/hard_systems.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -57,7 +57,9 @@ void expectSameSession(const testing::Session& expected, const testing::Session&
     EXPECT_EQ(expected.status, actual.status) << how;
     EXPECT_EQ(firstLineDifference(expected.transcript, actual.transcript), "") << how << ": transcript";
     EXPECT_EQ(firstLineDifference(expected.screen, actual.screen), "") << how << ": screen";
-    EXPECT_EQ(std::memcmp(expected.pixels.data(), actual.pixels.data(), static_cast<std::size_t>(screenWidth) * screenHeight), 0)
+    EXPECT_EQ(
+        std::memcmp(expected.pixels.data(), actual.pixels.data(), static_cast<std::size_t>(screenWidth) * screenHeight),
+        0)
         << how << ": pixels";
     EXPECT_EQ(firstDifference(expected.model.bodies, actual.model.bodies), "") << how << ": bodies";
     EXPECT_EQ(firstDifference(expected.model.snapshot, actual.model.snapshot), "") << how << ": snapshot";
@@ -79,15 +81,15 @@ const SessionCase cases[] = {
     {"vector, add, zoom, field line, choose, reset and new in the centred box", "y",
      "wait 3\n" + spaceAtBody(6) + "type v\ntype 45\ntype 3\ntype 5E+12\n" +  // vector change mid-tick
          "wait 2\n" + spaceAtBody(3) + "type a\ntype 2\ntype 100\ntype 80\ntype 1\ntype 135\ntype 3\ntype 1E+12\n" +
-         "type 500\ntype 400\ntype 2\ntype 300\ntype 3\ntype 4E+11\n" +  // two bodies added
-         "wait 2\n" + spaceAtBody(11) + "type z\ntype .5\ntype\n" +     // zoom by 0.5
+         "type 500\ntype 400\ntype 2\ntype 300\ntype 3\ntype 4E+11\n" +              // two bodies added
+         "wait 2\n" + spaceAtBody(11) + "type z\ntype .5\ntype\n" +                  // zoom by 0.5
          "wait 2\n" + spaceAtBody(1) + "type f\ntype y\ntype 3\ntype 7\ntype 4\n" +  // field line on
-         "wait 3\n" + spaceAtBody(40) + "type c\ntype 5\n" +             // another current body
-         "wait 3\n" + spaceAtBody(20) + "type r\ntype\ntype\n" +         // reset, factor 1
-         "wait 2\n" + spaceAtBody(2) + "type n\ntype y\n"},               // new: discard
+         "wait 3\n" + spaceAtBody(40) + "type c\ntype 5\n" +                         // another current body
+         "wait 3\n" + spaceAtBody(20) + "type r\ntype\ntype\n" +                     // reset, factor 1
+         "wait 2\n" + spaceAtBody(2) + "type n\ntype y\n"},                          // new: discard
     {"trace colours, timer and backslash in the default box", "",
-     "wait 2\n" + spaceAtBody(30) + "type t\ntype 4\ntype 14\n" + "wait 2\n" + spaceAtBody(59) +
-         "type i\ntype y\n" + "wait 1\n" + spaceAtBody(60) + "type \\\n" + "wait 4\n"},
+     "wait 2\n" + spaceAtBody(30) + "type t\ntype 4\ntype 14\n" + "wait 2\n" + spaceAtBody(59) + "type i\ntype y\n" +
+         "wait 1\n" + spaceAtBody(60) + "type \\\n" + "wait 4\n"},
     {"field line and zoom on the whole screen", "n",
      "wait 1\n" + spaceAtBody(2) + "type f\ntype\ntype 60\ntype 1\ntype 2\n" + "wait 3\n" + spaceAtBody(45) +
          "type z\ntype 2\ntype n\ntype 1.5\ntype\n" + "wait 3\n"},
@@ -105,8 +107,8 @@ TEST(ThreadsSession, EveryThreadCountPlaysTheSameSession) {
             ProgramOptions options;
             options.seed = 42;
             options.threads = threads;
-            expectSameSession(expected, runSession(script, options), std::string(c.name) + ", " +
-                                                                         std::to_string(threads) + " threads");
+            expectSameSession(expected, runSession(script, options),
+                              std::string(c.name) + ", " + std::to_string(threads) + " threads");
         }
     }
 }

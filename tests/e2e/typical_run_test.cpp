@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "format/system_file.h"
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -61,16 +61,16 @@ TEST(TypicalRun, GenerateRunSaveDiscardAndLoadAgain) {
     // The dialogue, in order.
     std::size_t at = 0;
     const std::vector<std::string> steps = {
-             "? N\nExplicit data or Computer generated data (e/c)? c\nnumber of objects? 5\n"
-             "May some objects have negative mass?? \nOBJECTS CREATED.\n\f",
-             "? E\nCenter current object? (y/n)? y\n\n  Enter your scale\n  Recommended scale =  1 \n"
-             "  (default = 1)? \n      is this ok? (y/n)? \n\f",
-             "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? s\nThe name of your system:\n",
-             "Current scale =  1 \nRecommended scale?? 2\nSAVED.\nHit [ENTER] to continue? \n\f",
-             "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? x\nsure?? y\n\f\f",
-             "? L\nThe name of your system\nPlease include path and extension? " + saved +
-                 "\nLOADED.\nHit [ENTER] to continue? \n\f",
-             "? E\nCenter current object? (y/n)? \n\n  Enter your scale\n  Recommended scale =  2 \n",
+        "? N\nExplicit data or Computer generated data (e/c)? c\nnumber of objects? 5\n"
+        "May some objects have negative mass?? \nOBJECTS CREATED.\n\f",
+        "? E\nCenter current object? (y/n)? y\n\n  Enter your scale\n  Recommended scale =  1 \n"
+        "  (default = 1)? \n      is this ok? (y/n)? \n\f",
+        "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? s\nThe name of your system:\n",
+        "Current scale =  1 \nRecommended scale?? 2\nSAVED.\nHit [ENTER] to continue? \n\f",
+        "(r/c/n/z/v/a/t/f/l/s/i),[ENTER]? x\nsure?? y\n\f\f",
+        "? L\nThe name of your system\nPlease include path and extension? " + saved +
+            "\nLOADED.\nHit [ENTER] to continue? \n\f",
+        "? E\nCenter current object? (y/n)? \n\n  Enter your scale\n  Recommended scale =  2 \n",
     };
     for (const std::string& step : steps) {
         const std::size_t found = t.find(step, at);

@@ -1,7 +1,6 @@
 // The command line: `simulate`, script errors, and bit-exact runs of stored systems.
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,16 +113,17 @@ TEST(Options, CountsAreDecimalALeadingZeroIncluded) {
         EXPECT_EQ(firstField(readFile(state), 1), r.tick) << r.ticks;
     }
     // Ten ticks between trace rows, on "08" threads.
-    ASSERT_EQ(runProgram("simulate " + file + " --ticks 20 --every 010 --threads 08 --trace " + quoted(trace), dir)
-                  .status,
-              0);
+    ASSERT_EQ(
+        runProgram("simulate " + file + " --ticks 20 --every 010 --threads 08 --trace " + quoted(trace), dir).status,
+        0);
     EXPECT_EQ(firstField(readFile(trace), 3), "10");
     EXPECT_EQ(firstField(readFile(trace), 5), "20");
 
     const std::string script = (dir / "generate.script").string();
     writeFile(script, "type N\ntype c\ntype 3\ntype n\ndump " + (dir / "dump.txt").string() + "\n");
     auto generated = [&](const std::string& seed) {
-        const ProgramRun run = runProgram("--headless --record-every 08 --script " + quoted(script) + " --seed " + seed, dir);
+        const ProgramRun run =
+            runProgram("--headless --record-every 08 --script " + quoted(script) + " --seed " + seed, dir);
         EXPECT_EQ(run.status, 0) << seed << "\n" << run.err;
         return readFile(dir / "dump.txt");
     };
@@ -173,8 +173,9 @@ TEST(Options, ValuesThatCannotBeTakenAreUsageErrors) {
         {"--script " + quoted((dir / "missing").string()), "No such file or directory"},
     };
     for (const Case& c : cases) {
-        const std::string arguments =
-            "--headless " + (c.arguments.starts_with("--script") ? "" : "--script " + quoted(script) + " ") + c.arguments;
+        const std::string arguments = "--headless " +
+                                      (c.arguments.starts_with("--script") ? "" : "--script " + quoted(script) + " ") +
+                                      c.arguments;
         const ProgramRun run = runProgram(arguments, dir);
         EXPECT_EQ(run.status, 2) << arguments << "\n" << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << arguments << "\n" << run.err;
@@ -276,12 +277,10 @@ TEST(Options, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all & ~std::filesystem::perms::group_write &
                                                  ~std::filesystem::perms::others_write);
     std::filesystem::create_directory(dir / "locked");
-    std::filesystem::permissions(dir / "locked", std::filesystem::perms::owner_read |
-                                                     std::filesystem::perms::owner_exec |
-                                                     std::filesystem::perms::group_read |
-                                                     std::filesystem::perms::group_exec |
-                                                     std::filesystem::perms::others_read |
-                                                     std::filesystem::perms::others_exec);
+    std::filesystem::permissions(dir / "locked",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                     std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                     std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     writeFile(dir / "plain", "a file, not a folder\n");
     const std::string system = quoted(fixturePath("systems/two-bodies.sys"));
     const struct {
@@ -293,10 +292,9 @@ TEST(Options, AnOutputThatCannotBeCreatedIsRefusedBeforeTheRun) {
         {(dir / "plain" / "out.csv").string(), "Not a directory"},
         {(dir / "locked" / "out.csv").string(), "Permission denied"},
     };
-    const std::string options[] = {"simulate " + system + " --ticks 3 --state-out ",
-                                   "simulate " + system + " --ticks 3 --every 1 --trace ",
-                                   "simulate " + system + " --ticks 3 --energy ",
-                                   "compare " + system + " --ticks 3 --out "};
+    const std::string options[] = {
+        "simulate " + system + " --ticks 3 --state-out ", "simulate " + system + " --ticks 3 --every 1 --trace ",
+        "simulate " + system + " --ticks 3 --energy ", "compare " + system + " --ticks 3 --out "};
     for (const auto& place : places) {
         for (const std::string& option : options) {
             const std::string arguments = option + quoted(place.path);
@@ -350,16 +348,16 @@ TEST(Threads, ThreadsThatCannotBeStartedAreDoneWithout) {
         clear();
         const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
         const ProgramRun run = runProgram("simulate " + system + " --ticks 3 " + r.threads + " --state-out " +
-                                         at("final.csv") + " --energy " + at("energy.csv"),
-                                     dir, "/dev/null", setup);
+                                              at("final.csv") + " --energy " + at("energy.csv"),
+                                          dir, "/dev/null", setup);
         return std::tuple{run, readFile(dir / "final.csv") + readFile(dir / "energy.csv")};
     };
     auto session = [&](const Run& r) {
         clear();
         const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
-        const ProgramRun run = runProgram("--headless --script " + quoted(script) + " --transcript " + at("t.txt") + " " +
-                                         r.threads + " " + system,
-                                     dir, "/dev/null", setup);
+        const ProgramRun run = runProgram(
+            "--headless --script " + quoted(script) + " --transcript " + at("t.txt") + " " + r.threads + " " + system,
+            dir, "/dev/null", setup);
         return std::tuple{run, readFile(dir / "t.txt") + readFile(dir / "state.csv")};
     };
     const auto [alone, expected] = simulate({"--threads 1", ""});
@@ -389,9 +387,9 @@ TEST(Cap, AControlOrAKeyEndsTheWaitForTheCap) {
     writeFile(script, "type\ntype e\ntype n\ntype\ntype\nwait 1\nkey f6\nwait 3\nkey space\nstatus " +
                           (dir / "strip.txt").string() + "\nscreen " + (dir / "menu.txt").string() + "\n");
     const auto start = std::chrono::steady_clock::now();
-    const ProgramRun run = runProgram("--headless --tps 0.02 --script " + quoted(script) + " " +
-                                     quoted(fixturePath("systems/two-bodies.sys")),
-                                 dir, "/dev/null", "timeout 30");
+    const ProgramRun run = runProgram(
+        "--headless --tps 0.02 --script " + quoted(script) + " " + quoted(fixturePath("systems/two-bodies.sys")), dir,
+        "/dev/null", "timeout 30");
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_LT(took.count(), 20) << "the waits for the old cap were sat out";
@@ -559,8 +557,9 @@ TEST(Simulate, AnUnknownKernelPathIsNamedAndTheResultsStay) {
         if (k == 0) {
             EXPECT_EQ(run.err, "");
         } else {
-            EXPECT_TRUE(run.err.starts_with("vantorel: VANTOREL_SIMD=avx1024 is not a path this CPU runs "
-                                            "(scalar, sse2, avx or avx512): using "))
+            EXPECT_TRUE(
+                run.err.starts_with("vantorel: VANTOREL_SIMD=avx1024 is not a path this CPU runs "
+                                    "(scalar, sse2, avx or avx512): using "))
                 << run.err;
         }
         states[k] = readFile(out);

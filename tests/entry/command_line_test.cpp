@@ -3,7 +3,6 @@
 #include "entry/command_line.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -58,8 +57,13 @@ TEST(CommandLine, CountsAreHandedOnInDecimal) {
     const struct {
         const char* text;
         const char* form;
-    } cases[] = {{"010", "10"}, {"08", "8"}, {"0", "0"}, {"000", "0"}, {"+07", "7"},
-                 {" 12", "12"}, {"18446744073709551615", "18446744073709551615"}};
+    } cases[] = {{"010", "10"},
+                 {"08", "8"},
+                 {"0", "0"},
+                 {"000", "0"},
+                 {"+07", "7"},
+                 {" 12", "12"},
+                 {"18446744073709551615", "18446744073709551615"}};
     for (const auto& c : cases) EXPECT_EQ(decimalForm(c.text), c.form) << c.text;
 }
 
@@ -131,8 +135,8 @@ TEST(CommandLine, TheCapAtStart) {
         const char* tps;
         bool window;
         double cap;
-    } cases[] = {{"", true, watchingTicksPerSecond}, {"", false, 0}, {"max", true, 0},
-                 {"20", true, 20},                   {"20", false, 20}};
+    } cases[] = {
+        {"", true, watchingTicksPerSecond}, {"", false, 0}, {"max", true, 0}, {"20", true, 20}, {"20", false, 20}};
     for (const auto& c : cases) {
         ClassroomOptions classroom;
         classroom.tps = c.tps;
@@ -190,9 +194,9 @@ TEST(PresetIndex, ListedAndStartedByName) {
     testing::TempDir dir;
     auto run = [&](const std::string& arguments) {
         const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-        const int raw = std::system((std::string("'") + VANTOREL_BINARY + "' " + arguments + " >'" + out + "' 2>'" +
-                                     err + "' </dev/null")
-                                        .c_str());
+        const int raw = std::system(
+            (std::string("'") + VANTOREL_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null")
+                .c_str());
         return std::tuple{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::readFile(out), testing::readFile(err)};
     };
     const auto [listed, listed_, listError] = run("--presets");
@@ -205,11 +209,14 @@ TEST(PresetIndex, ListedAndStartedByName) {
         const std::size_t line = listing.find("\n" + p.name + " ");
         ASSERT_NE(line, std::string::npos) << p.name << "\n" << listing;
         EXPECT_EQ(listing.find(p.description, line), listing.find_first_not_of(' ', line + 1 + p.name.size()))
-            << p.name << "\n" << listing;
+            << p.name << "\n"
+            << listing;
     }
 
-    testing::writeFile(dir / "script", "status " + (dir / "status.txt").string() + "\ntype\ntype e\ntype n\ntype\n"
-                                           "type\nstatus " + (dir / "entered.txt").string() + "\n");
+    testing::writeFile(dir / "script", "status " + (dir / "status.txt").string() +
+                                           "\ntype\ntype e\ntype n\ntype\n"
+                                           "type\nstatus " +
+                                           (dir / "entered.txt").string() + "\n");
     const auto [started, unused, startError] =
         run("--headless --script '" + (dir / "script").string() + "' --preset circular-orbit --transcript '" +
             (dir / "transcript.txt").string() + "'");

@@ -78,8 +78,8 @@ TEST(SimulateSi, TraceIsContinuousWhereThePixelTraceJumps) {
 
         const auto pixelRows = rowsOf(readFile(pixels));
         const auto siRows = rowsOf(readFile(si));
-        ASSERT_EQ(siRows[0], (std::vector<std::string>{"tick", "time_s", "body", "x_m", "y_m", "vx_m_s", "vy_m_s",
-                                                        "mass_kg"}));
+        ASSERT_EQ(siRows[0],
+                  (std::vector<std::string>{"tick", "time_s", "body", "x_m", "y_m", "vx_m_s", "vy_m_s", "mass_kg"}));
         ASSERT_EQ(siRows.size(), pixelRows.size());
         // The pixel trace jumps by a shift; the metres go on 3 a tick.
         EXPECT_GT(largestStep(column(pixelRows, "x", 2)), 4) << centre;
@@ -135,8 +135,8 @@ TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
     EXPECT_EQ(ran.out, "") << "no summary when a file is written";
     const auto rows = rowsOf(readFile(energy));
     ASSERT_EQ(rows.size(), 1u + 12);  // ticks 0, 100, ..., 1100
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "kinetic_J", "potential_J", "total_J", "drift",
-                                                  "px", "py", "angular_momentum", "left_out"}));
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "kinetic_J", "potential_J", "total_J", "drift", "px",
+                                                 "py", "angular_momentum", "left_out"}));
     EXPECT_EQ(rows[1][0], "0");
     EXPECT_EQ(rows[1][5], "0");
     EXPECT_EQ(rows[12][0], "1100");
@@ -228,8 +228,8 @@ TEST(Compare, SummaryAndRowsOnAStoredSystem) {
 
     const auto rows = rowsOf(readFile(out));
     ASSERT_EQ(rows.size(), 1u + 2 * 3);  // ticks 0, 597, 1194
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "body", "separation_m", "drift",
-                                                  "reference_drift"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"tick", "time_s", "body", "separation_m", "drift", "reference_drift"}));
     EXPECT_EQ(rows[1], (std::vector<std::string>{"0", "0", "1", "0", "0", "0"}));
     EXPECT_EQ(rows[6][0], "1194");
     EXPECT_EQ(rows[6][4], "6.27606e-05");
@@ -267,7 +267,8 @@ TEST(LabCompare, SameFiguresOnEveryThreadCount) {
         return ran.out + readFile(out);
     };
     const std::string one = run("", "--threads 1");
-    for (const char* threads : {"2", "3", "15"}) EXPECT_EQ(run("", std::string("--threads ") + threads), one) << threads;
+    for (const char* threads : {"2", "3", "15"})
+        EXPECT_EQ(run("", std::string("--threads ") + threads), one) << threads;
     EXPECT_EQ(run("--threads 2", ""), one);
     EXPECT_EQ(run("", ""), one);
     const ProgramRun refused = runProgram("compare " + system + " --ticks 3 --threads 0", dir);
@@ -302,9 +303,9 @@ TEST(LabCompare, EstimatesItsWorkAndRefusesALongRunUnlessForced) {
     EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
     EXPECT_TRUE(refused.out.empty()) << refused.out;
     // The most ticks there are: refused at once.
-    const ProgramRun huge = runProgram("compare " + quoted(fixturePath("systems/generated-12.sys")) +
-                                          " --ticks 18446744073709551615",
-                                      dir, "/dev/null", "timeout 20");
+    const ProgramRun huge =
+        runProgram("compare " + quoted(fixturePath("systems/generated-12.sys")) + " --ticks 18446744073709551615", dir,
+                   "/dev/null", "timeout 20");
     EXPECT_EQ(huge.status, 2) << huge.err;
     EXPECT_NE(huge.err.find("--force"), std::string::npos) << huge.err;
 
@@ -317,7 +318,8 @@ TEST(LabCompare, EstimatesItsWorkAndRefusesALongRunUnlessForced) {
 std::string lastLine(const std::string& text) {
     const std::size_t end = text.find_last_not_of('\n');
     const std::size_t start = text.rfind('\n', end);
-    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1,
+                       end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 // One body at rest: a tick costs next to nothing, so the counters are all there is.

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "entry/batch.h"
-#include "platform/files.h"
 #include "backends/headless/headless_platform.h"
+#include "entry/batch.h"
 #include "menu/main_menu.h"
+#include "platform/files.h"
 #include "support/model_support.h"
 #include "support/session.h"
 
@@ -37,7 +37,8 @@ std::vector<std::uint32_t> bitsOf(const Model& model) {
     // clang-format on
     for (const BodyTable* table : {&model.bodies, &model.snapshot}) {
         floats.push_back(static_cast<float>(table->length()));
-        for (const auto* column : {&table->x, &table->y, &table->speed, &table->heading, &table->radius, &table->mass}) {
+        for (const auto* column :
+             {&table->x, &table->y, &table->speed, &table->heading, &table->radius, &table->mass}) {
             floats.insert(floats.end(), column->begin(), column->end());
         }
     }
@@ -46,8 +47,7 @@ std::vector<std::uint32_t> bitsOf(const Model& model) {
     return bits;
 }
 
-Model interactiveRun(const std::string& path, const std::string& centre, const std::string& zoom,
-                     std::uint64_t ticks) {
+Model interactiveRun(const std::string& path, const std::string& centre, const std::string& zoom, std::uint64_t ticks) {
     // L, the path, Enter after LOADED., E, the two answers, Enter at "is this ok?"; the
     // wait keeps the polls empty while the ticks run, and the tick budget ends the run.
     std::istringstream script("type L\ntype " + path + "\ntype\ntype E\ntype " + centre + "\ntype " + zoom +
@@ -91,10 +91,10 @@ TEST(SimulateMatchesProgram, SameAnswersSameTicksSameState) {
         std::uint64_t ticks;
     };
     const Case cases[] = {
-        {"systems/two-bodies.sys", "y", "", 120},        // centred follow box, shifts on the way
-        {"systems/generated-12.sys", "", ".5", 60},      // the default box, zoomed out
-        {"systems/close-pass.sys", "n", "2", 80},        // the whole screen, zoomed in
-        {"systems/orbits.sys", "Y", "0", 40},            // factor 0 stands for 1
+        {"systems/two-bodies.sys", "y", "", 120},          // centred follow box, shifts on the way
+        {"systems/generated-12.sys", "", ".5", 60},        // the default box, zoomed out
+        {"systems/close-pass.sys", "n", "2", 80},          // the whole screen, zoomed in
+        {"systems/orbits.sys", "Y", "0", 40},              // factor 0 stands for 1
         {"systems/more-body-lines.sys", "y", "1E-1", 30},  // lines past the count are not read
     };
     for (const Case& c : cases) {
@@ -122,8 +122,8 @@ TEST(SimulateMatchesProgram, ARecordingFromTickZeroIsSimulateSi) {
     options.shotsDirectory = dir.path().string();
     options.startPaused = true;
     const std::string held = (dir / "held.txt").string();
-    testing::runSession("type\ntype e\ntype y\ntype\ntype\nstatus " + held + "\nkey f8\nkey f3\nwait 40\nkey f3\nkey f8\n",
-                        options);
+    testing::runSession(
+        "type\ntype e\ntype y\ntype\ntype\nstatus " + held + "\nkey f8\nkey f3\nwait 40\nkey f3\nkey f8\n", options);
     EXPECT_TRUE(testing::readFile(held).starts_with("tick 0  paused: F3 starts")) << testing::readFile(held);
     std::vector<std::filesystem::path> recordings;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {

@@ -5,8 +5,8 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -203,9 +203,7 @@ struct UnwritableCase {
 
 class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
-TEST_P(Unwritable, NamesTheFirstValueWithoutAForm) {
-    EXPECT_EQ(unwritableValue(GetParam().model), GetParam().message);
-}
+TEST_P(Unwritable, NamesTheFirstValueWithoutAForm) { EXPECT_EQ(unwritableValue(GetParam().model), GetParam().message); }
 
 const Fields plain = {1, 2, 3, 4, 5, 6};
 

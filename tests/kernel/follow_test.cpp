@@ -75,21 +75,20 @@ TEST_P(FollowCheck, ShiftsEveryBodyButNotTheSnapshot) {
     EXPECT_EQ(model.snapshot.y[0], c.y);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, FollowCheck,
-    ::testing::Values(FollowCase{"WholeScreenOnRightEdge", "n", 640, 240, 0, 0, 0},
-                      FollowCase{"WholeScreenPastRightEdge", "n", 640.5f, 240, 1, -480, 0},
-                      FollowCase{"WholeScreenOnLeftEdge", "n", 1, 240, 0, 0, 0},
-                      FollowCase{"WholeScreenPastBottom", "N", 320, 481, 1, 0, -360},
-                      FollowCase{"WholeScreenAboveTop", "N", 320, 0.5f, 1, 0, 360},
-                      FollowCase{"CentredRightOfBox", "y", 331, 240, 1, -5, 0},
-                      FollowCase{"CentredOnEdge", "y", 330, 240, 0, 0, 0},
-                      FollowCase{"CentredBothAxes", "Y", 300, 260, 2, 5, -5},
-                      FollowCase{"DefaultShiftAndBackAlongX", "", 400, 100, 2, 0, 0},
-                      FollowCase{"DefaultShiftAndBackAlongY", "", 100, 300, 2, 0, 0},
-                      FollowCase{"DefaultOnceAt500", "x", 500, 100, 1, -480, 0},
-                      FollowCase{"DefaultInside", "", 100, 100, 0, 0, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, FollowCheck,
+                         ::testing::Values(FollowCase{"WholeScreenOnRightEdge", "n", 640, 240, 0, 0, 0},
+                                           FollowCase{"WholeScreenPastRightEdge", "n", 640.5f, 240, 1, -480, 0},
+                                           FollowCase{"WholeScreenOnLeftEdge", "n", 1, 240, 0, 0, 0},
+                                           FollowCase{"WholeScreenPastBottom", "N", 320, 481, 1, 0, -360},
+                                           FollowCase{"WholeScreenAboveTop", "N", 320, 0.5f, 1, 0, 360},
+                                           FollowCase{"CentredRightOfBox", "y", 331, 240, 1, -5, 0},
+                                           FollowCase{"CentredOnEdge", "y", 330, 240, 0, 0, 0},
+                                           FollowCase{"CentredBothAxes", "Y", 300, 260, 2, 5, -5},
+                                           FollowCase{"DefaultShiftAndBackAlongX", "", 400, 100, 2, 0, 0},
+                                           FollowCase{"DefaultShiftAndBackAlongY", "", 100, 300, 2, 0, 0},
+                                           FollowCase{"DefaultOnceAt500", "x", 500, 100, 1, -480, 0},
+                                           FollowCase{"DefaultInside", "", 100, 100, 0, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FollowTest, ShiftAndBackMayRound) {
     // Through 321.1 - 480 and back: the sums are rounded to singles on the way.

@@ -2,6 +2,8 @@
 // time pass, bit for bit, on stored systems as they evolve and on systems built to
 // reach every corner of a pair.
 
+#include "kernel/gravity_pass.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,10 +16,9 @@
 #include <vector>
 
 #include "format/system_file.h"
-#include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
-#include "kernel/tick.h"
 #include "kernel/reference_pass.h"
+#include "kernel/tick.h"
 #include "support/hard_systems.h"
 #include "support/model_support.h"
 
@@ -86,7 +87,8 @@ TEST(GravityPasses, EveryPathGivesThePlainPassOnHardSystems) {
         for (std::size_t n : sizes) {
             const Model m = hardSystem(seed * 1000 + n, n);
             const BodyTable expected = referencePasses(m);
-            const std::string context = "seed " + std::to_string(seed * 1000 + n) + ", " + std::to_string(n) + " bodies";
+            const std::string context =
+                "seed " + std::to_string(seed * 1000 + n) + ", " + std::to_string(n) + " bodies";
             ASSERT_EQ(firstDifference(expected, sequentialSteps(m)), "") << context << ", gravityStep";
             for (SimdPath path : availablePaths()) {
                 ASSERT_EQ(firstDifference(expected, lanePasses(m, path)), "") << context << ", " << pathName(path);
@@ -102,8 +104,10 @@ TEST(GravityPasses, EveryPathGivesThePlainPassOnStoredSystemsAsTheyEvolve) {
         const char* file;
         float scale;
     };
-    const Case cases[] = {{"systems/two-bodies.sys", 1}, {"systems/generated-12.sys", 0.5f},
-                          {"systems/close-pass.sys", 2}, {"systems/orbits.sys", 1}};
+    const Case cases[] = {{"systems/two-bodies.sys", 1},
+                          {"systems/generated-12.sys", 0.5f},
+                          {"systems/close-pass.sys", 2},
+                          {"systems/orbits.sys", 1}};
     for (const Case& c : cases) {
         const std::string bytes = testing::readFile(testing::fixturePath(c.file));
         StringByteSource source(bytes);
@@ -138,7 +142,8 @@ TEST(GravityPasses, EachLaneSeesItsOwnPositions) {
         const Model m = hardSystem(seed, 11);
         const std::size_t n = bound(m);
         std::vector<float> sx(m.bodies.x);
-        for (float& x : sx) x = static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(x) - 480)) + 480);
+        for (float& x : sx)
+            x = static_cast<float>(static_cast<double>(static_cast<float>(static_cast<double>(x) - 480)) + 480);
         const PassPositions here{m.bodies.x.data(), m.bodies.y.data()};
         const PassPositions shifted{sx.data(), m.bodies.y.data()};
         std::vector<const PassPositions*> positionsOf;

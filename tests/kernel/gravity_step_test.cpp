@@ -104,8 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Components of about 7e-6 are below half the spacing of singles at 300.
         PairCase{"SmallPullLostAt300", Body{300, 300, 0, 90, 5, 1}, at(400, 400, massForPull(1e-5, 141.42136)), 1,
                  zeroSumSpeed, 1e-7, 135, 0},
-        PairCase{"SmallPullKeptAtOrigin", restingAtOrigin, at(100, 100, massForPull(1e-5, 141.42136)), 1, 1e-5,
-                 1e-5, 135, 1e-4f}),
+        PairCase{"SmallPullKeptAtOrigin", restingAtOrigin, at(100, 100, massForPull(1e-5, 141.42136)), 1, 1e-5, 1e-5,
+                 135, 1e-4f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GravityStepTest, WholePassMatchesAnIndependentEvaluationBitForBit) {
@@ -197,10 +197,10 @@ struct BadBodyCase {
     float x, y, mass;
 };
 
-const auto badBodies = ::testing::Values(BadBodyCase{"XNaN", nan, 100, 1e12f}, BadBodyCase{"YInf", 100, inf, 1e12f},
-                                         BadBodyCase{"XMinusInf", -inf, 100, 1e12f},
-                                         BadBodyCase{"MassNaN", 150, 120, nan},
-                                         BadBodyCase{"MassMinusInf", 150, 120, -inf});
+const auto badBodies =
+    ::testing::Values(BadBodyCase{"XNaN", nan, 100, 1e12f}, BadBodyCase{"YInf", 100, inf, 1e12f},
+                      BadBodyCase{"XMinusInf", -inf, 100, 1e12f}, BadBodyCase{"MassNaN", 150, 120, nan},
+                      BadBodyCase{"MassMinusInf", 150, 120, -inf});
 
 class NonFinitePartner : public GravityStepTest, public ::testing::WithParamInterface<BadBodyCase> {};
 

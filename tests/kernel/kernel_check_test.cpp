@@ -25,8 +25,18 @@ struct CheckCase {
 Model fiveBodies() { return testing::hardSystem(17, 5); }
 
 const CheckCase cases[] = {
-    {"gravity step of body 0", [] { Model m = fiveBodies(); gravityStep(m, 0); }, "i >= 1"},
-    {"gravity step beyond the table", [] { Model m = fiveBodies(); gravityStep(m, 6); }, "i <= b.length"},
+    {"gravity step of body 0",
+     [] {
+         Model m = fiveBodies();
+         gravityStep(m, 0);
+     },
+     "i >= 1"},
+    {"gravity step beyond the table",
+     [] {
+         Model m = fiveBodies();
+         gravityStep(m, 6);
+     },
+     "i <= b.length"},
     {"shifts of a step before the plan",
      [] {
          TickPlan plan(1);

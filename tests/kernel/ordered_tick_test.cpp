@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
 #include "kernel/tick_plan.h"
+#include "platform/framebuffer.h"
 #include "support/hard_systems.h"
 #include "support/model_support.h"
 
@@ -196,7 +196,8 @@ const MenuCase menus[] = {
      }},
     {"reset",
      [](Model& m) {
-         for (std::size_t k = 1; k <= m.bodies.length(); ++k) m.bodies.setBody(k, Body{10.0f * k, 20.0f * k, 1, 90, 2, 1e12f});
+         for (std::size_t k = 1; k <= m.bodies.length(); ++k)
+             m.bodies.setBody(k, Body{10.0f * k, 20.0f * k, 1, 90, 2, 1e12f});
          return PollResult::newTick;
      }},
 };

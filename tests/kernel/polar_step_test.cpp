@@ -43,25 +43,24 @@ TEST_P(PolarStepExact, TargetIsExact) {
 // cos(1.5707964) * 10, the x leg at 180 and 360 degrees.
 constexpr float leak = -4.37113897e-7f;
 
-INSTANTIATE_TEST_SUITE_P(
-    Axes, PolarStepExact,
-    ::testing::Values(PolarCase{"Right90", 100, 100, 90, 10, 110, 100},
-                      PolarCase{"Down180", 100, 100, 180, 10, 100, 110},
-                      PolarCase{"Left270", 100, 100, 270, 10, 90, 100},
-                      PolarCase{"Up360", 100, 100, 360, 10, 100, 90},
-                      PolarCase{"Down180LeakSeenAtZero", 0, 0, 180, 10, leak, 10},
-                      PolarCase{"Up360LeakSeenAtZero", 0, 0, 360, 10, -leak, -10},
-                      PolarCase{"Right90NoLeak", 0, 0, 90, 10, 10, 0},
-                      PolarCase{"Left270NoLeak", 0, 0, 270, 10, -10, 0},
-                      PolarCase{"ZeroLength45", 123.5f, 67.25f, 45, 0, 123.5f, 67.25f},
-                      PolarCase{"ZeroLength200", 123.5f, 67.25f, 200, 0, 123.5f, 67.25f},
-                      PolarCase{"NegativeLength90", 100, 100, 90, -10, 90, 100},
-                      PolarCase{"NegativeLength180", 100, 100, 180, -10, 100, 90},
-                      PolarCase{"ZeroAsUp", 100, 100, 0, 10, 100, 90},
-                      PolarCase{"ZeroAsUpLeakSeenAtZero", 0, 0, 0, 10, -leak, -10},
-                      PolarCase{"MinusWholeTurnAsUp", 100, 100, -360, 10, 100, 90},
-                      PolarCase{"TurnAndAQuarter", 100, 100, 450, 10, 110, 100}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Axes, PolarStepExact,
+                         ::testing::Values(PolarCase{"Right90", 100, 100, 90, 10, 110, 100},
+                                           PolarCase{"Down180", 100, 100, 180, 10, 100, 110},
+                                           PolarCase{"Left270", 100, 100, 270, 10, 90, 100},
+                                           PolarCase{"Up360", 100, 100, 360, 10, 100, 90},
+                                           PolarCase{"Down180LeakSeenAtZero", 0, 0, 180, 10, leak, 10},
+                                           PolarCase{"Up360LeakSeenAtZero", 0, 0, 360, 10, -leak, -10},
+                                           PolarCase{"Right90NoLeak", 0, 0, 90, 10, 10, 0},
+                                           PolarCase{"Left270NoLeak", 0, 0, 270, 10, -10, 0},
+                                           PolarCase{"ZeroLength45", 123.5f, 67.25f, 45, 0, 123.5f, 67.25f},
+                                           PolarCase{"ZeroLength200", 123.5f, 67.25f, 200, 0, 123.5f, 67.25f},
+                                           PolarCase{"NegativeLength90", 100, 100, 90, -10, 90, 100},
+                                           PolarCase{"NegativeLength180", 100, 100, 180, -10, 100, 90},
+                                           PolarCase{"ZeroAsUp", 100, 100, 0, 10, 100, 90},
+                                           PolarCase{"ZeroAsUpLeakSeenAtZero", 0, 0, 0, 10, -leak, -10},
+                                           PolarCase{"MinusWholeTurnAsUp", 100, 100, -360, 10, 100, 90},
+                                           PolarCase{"TurnAndAQuarter", 100, 100, 450, 10, 110, 100}),
+                         caseName);
 
 // Ordinary headings, one per quadrant, worked out independently step by step (double
 // arithmetic, every stored value rounded to single). Each of them comes out one unit
@@ -84,17 +83,16 @@ TEST_P(PolarStepNear, TargetIsCloseToGeometry) {
     EXPECT_FLOAT_EQ(model.state.targetY, c.targetY);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quadrants, PolarStepNear,
-    ::testing::Values(PolarCase{"Deg45", 100, 100, 45, 10, 107.07107f, 92.92893f},
-                      PolarCase{"Deg135", 100, 100, 135, 10, 107.07107f, 107.07107f},
-                      PolarCase{"Deg225", 100, 100, 225, 10, 92.92893f, 107.07107f},
-                      PolarCase{"Deg315", 100, 100, 315, 10, 92.92893f, 92.92893f},
-                      PolarCase{"Deg30", 0, 0, 30, 2, 1, -1.7320508f},
-                      PolarCase{"MinusDeg30As330", 100, 100, -30, 10, 95, 91.33975f},
-                      PolarCase{"Deg725As5", 100, 100, 725, 10, 100.87156f, 90.03805f},
-                      PolarCase{"MinusDeg1000As80", 0, 0, -1000, 10, 9.848077f, -1.7364818f}),
-    caseName);
+INSTANTIATE_TEST_SUITE_P(Quadrants, PolarStepNear,
+                         ::testing::Values(PolarCase{"Deg45", 100, 100, 45, 10, 107.07107f, 92.92893f},
+                                           PolarCase{"Deg135", 100, 100, 135, 10, 107.07107f, 107.07107f},
+                                           PolarCase{"Deg225", 100, 100, 225, 10, 92.92893f, 107.07107f},
+                                           PolarCase{"Deg315", 100, 100, 315, 10, 92.92893f, 92.92893f},
+                                           PolarCase{"Deg30", 0, 0, 30, 2, 1, -1.7320508f},
+                                           PolarCase{"MinusDeg30As330", 100, 100, -30, 10, 95, 91.33975f},
+                                           PolarCase{"Deg725As5", 100, 100, 725, 10, 100.87156f, 90.03805f},
+                                           PolarCase{"MinusDeg1000As80", 0, 0, -1000, 10, 9.848077f, -1.7364818f}),
+                         caseName);
 
 TEST_F(PolarStepTest, NonFiniteHeadingGivesNaNTargetOverwritingTheLastOne) {
     const float inf = std::numeric_limits<float>::infinity();
@@ -131,21 +129,20 @@ TEST_P(HeadingOfVector, IsClockwiseFromScreenUp) {
     EXPECT_EQ(headingOfVector(model.state, c.u, c.v), c.heading);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Quadrants, HeadingOfVector,
-    ::testing::Values(VectorCase{"UpRight", 1, -1, 45}, VectorCase{"DownRight", 1, 1, 135},
-                      VectorCase{"DownLeft", -1, 1, 225}, VectorCase{"UpLeft", -1, -1, 315},
-                      VectorCase{"SteepUpRight", 3, -4, 36.8699f},
-                      VectorCase{"FlatDownLeft", -4, 3, 233.1301f},
-                      // The arctangent rounds to the single nearest a right angle.
-                      VectorCase{"StraightUpFromRight", 1e-7f, -10, 0},
-                      VectorCase{"StraightUpFromLeft", -1e-7f, -10, 360},
-                      VectorCase{"StraightDownFromRight", 1e-7f, 10, 180},
-                      VectorCase{"StraightDownFromLeft", -1e-7f, 10, 180},
-                      VectorCase{"QuotientAboveThreshold", 1e-7f, -6.5f, 0},
-                      VectorCase{"AlongXRight", 100, 1e-7f, 90},
-                      VectorCase{"AlongXLeft", -100, 1e-7f, 270}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Quadrants, HeadingOfVector,
+                         ::testing::Values(VectorCase{"UpRight", 1, -1, 45}, VectorCase{"DownRight", 1, 1, 135},
+                                           VectorCase{"DownLeft", -1, 1, 225}, VectorCase{"UpLeft", -1, -1, 315},
+                                           VectorCase{"SteepUpRight", 3, -4, 36.8699f},
+                                           VectorCase{"FlatDownLeft", -4, 3, 233.1301f},
+                                           // The arctangent rounds to the single nearest a right angle.
+                                           VectorCase{"StraightUpFromRight", 1e-7f, -10, 0},
+                                           VectorCase{"StraightUpFromLeft", -1e-7f, -10, 360},
+                                           VectorCase{"StraightDownFromRight", 1e-7f, 10, 180},
+                                           VectorCase{"StraightDownFromLeft", -1e-7f, 10, 180},
+                                           VectorCase{"QuotientAboveThreshold", 1e-7f, -6.5f, 0},
+                                           VectorCase{"AlongXRight", 100, 1e-7f, 90},
+                                           VectorCase{"AlongXLeft", -100, 1e-7f, 270}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PolarStepTest, BelowTheThresholdTheArctangentIsNotARightAngle) {
     // |v / u| about 6e7 is below 6.3e7: the heading is a hair off straight up.

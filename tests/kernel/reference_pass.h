@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <limits>
 
-#include "model/model.h"
 #include "kernel/lanes.h"
+#include "model/model.h"
 
 namespace vantorel::testing {
 
@@ -69,7 +69,8 @@ struct ReferencePass {
 
     // Body i (1-based) of `table` under every other of bodies 1..n; positions from
     // xs, ys (the table's own when null).
-    void pass(BodyTable& table, std::size_t n, std::size_t i, const float* xs = nullptr, const float* ys = nullptr) const {
+    void pass(BodyTable& table, std::size_t n, std::size_t i, const float* xs = nullptr,
+              const float* ys = nullptr) const {
         if (!xs) xs = table.x.data(), ys = table.y.data();
         if (i < 1 || i > n) return;
         const std::size_t k = i - 1;

@@ -1,17 +1,17 @@
 // The team that runs a tick's waves: every item of every job runs exactly once, jobs
 // follow one another without mixing, however many threads and however quickly.
 
+#include "kernel/work_team.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cfenv>
 #include <chrono>
+#include <cstddef>
 #include <set>
 #include <thread>
-#include <cfenv>
-#include <cstddef>
 #include <vector>
-
-#include "kernel/work_team.h"
 
 namespace vantorel {
 namespace {

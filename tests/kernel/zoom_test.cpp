@@ -50,17 +50,16 @@ TEST_P(Rescale, ScalesAboutTheScreenCentre) {
     EXPECT_EQ(model.state.scale, 1) << "scale belongs to the prompt";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Factors, Rescale,
-    ::testing::Values(RescaleCase{"Half", 0.5f, Body{370, 290, 2.828427f, 33, 5, 7e9f},
-                                  Body{160.05f, 240, 6.3639612f, 300, 0.5f, -2}},
-                      RescaleCase{"Double", 2, Body{520, 440, 5.656854f, 33, 20, 7e9f},
-                                  Body{-319.8f, 240, 12.727922f, 300, 2, -2}},
-                      // x = 0.1 goes through 0.1 - 320, which keeps only multiples of 2^-15,
-                      // and comes back as 0.100006 (3277 / 32768).
-                      RescaleCase{"One", 1, Body{420, 340, 4, 33, 10, 7e9f},
-                                  Body{3277.0f / 32768, 240, 9, 300, 1, -2}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Factors, Rescale,
+                         ::testing::Values(RescaleCase{"Half", 0.5f, Body{370, 290, 2.828427f, 33, 5, 7e9f},
+                                                       Body{160.05f, 240, 6.3639612f, 300, 0.5f, -2}},
+                                           RescaleCase{"Double", 2, Body{520, 440, 5.656854f, 33, 20, 7e9f},
+                                                       Body{-319.8f, 240, 12.727922f, 300, 2, -2}},
+                                           // x = 0.1 goes through 0.1 - 320, which keeps only multiples of 2^-15,
+                                           // and comes back as 0.100006 (3277 / 32768).
+                                           RescaleCase{"One", 1, Body{420, 340, 4, 33, 10, 7e9f},
+                                                       Body{3277.0f / 32768, 240, 9, 300, 1, -2}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RescaleTest, SpeedGrowsByTheSquareRootOfTwo) {
     rescaleAboutCentre(model, 2);

@@ -1,5 +1,7 @@
 // The program's integrator against the reference, on the stored Earth and Moon.
 
+#include "lab/comparison.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,9 +10,8 @@
 #include <vector>
 
 #include "format/system_storage.h"
-#include "platform/files.h"
-#include "lab/comparison.h"
 #include "kernel/kernel.h"
+#include "platform/files.h"
 #include "support/model_support.h"
 
 namespace vantorel {
@@ -39,7 +40,7 @@ Model earthAndMoon(const char* centre, const char* file = "systems/earth-moon.sy
 constexpr int month = 1194;
 
 struct Compared {
-    std::string csv;      // without the reference_drift column
+    std::string csv;  // without the reference_drift column
     std::vector<double> referenceDrifts;
     std::string summary;  // up to the reference's drift
     double largest = 0;
@@ -160,8 +161,10 @@ TEST(Comparison, SaysHowManyBodiesBecameNonFiniteAndGivesThemNoSeparation) {
         Comparison comparison(model);
         for (int tick = 0; tick < 3; ++tick) comparison.advanceTick();
         const std::string summary = comparison.summary();
-        for (const std::string& text : c.said) EXPECT_NE(summary.find(text), std::string::npos) << c.name << "\n" << summary;
-        for (const std::string& text : c.unsaid) EXPECT_EQ(summary.find(text), std::string::npos) << c.name << "\n" << summary;
+        for (const std::string& text : c.said)
+            EXPECT_NE(summary.find(text), std::string::npos) << c.name << "\n" << summary;
+        for (const std::string& text : c.unsaid)
+            EXPECT_EQ(summary.find(text), std::string::npos) << c.name << "\n" << summary;
     }
 }
 

@@ -1,5 +1,7 @@
 // Conservation figures and SI conversions, against figures worked out by hand.
 
+#include "lab/conservation.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "lab/conservation.h"
 #include "kernel/kernel.h"
 #include "kernel/tick.h"
 #include "kernel/work_team.h"
@@ -109,13 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 // Two bodies on circular orbits about their centre of mass: kinetic = -potential / 2.
-// Masses 9e11 and 1e11 kg (9e11 is no exact float: a part in 1e8) 100 m apart, the centre of mass at (320, 240); both turn at
-// w = sqrt(G M / r^3), clockwise on the screen.
+// Masses 9e11 and 1e11 kg (9e11 is no exact float: a part in 1e8) 100 m apart, the centre of mass at (320, 240); both
+// turn at w = sqrt(G M / r^3), clockwise on the screen.
 Model circularOrbit() {
     const double w = std::sqrt(G * 1e12 / 1e6);
-    return systemOf({{310, 240, static_cast<float>(10 * w), 360, 1, 9e11f},
-                     {410, 240, static_cast<float>(90 * w), 180, 1, 1e11f}},
-                    1);
+    return systemOf(
+        {{310, 240, static_cast<float>(10 * w), 360, 1, 9e11f}, {410, 240, static_cast<float>(90 * w), 180, 1, 1e11f}},
+        1);
 }
 
 TEST(SumsOfACircularOrbit, KineticIsMinusHalfThePotential) {
@@ -130,16 +131,14 @@ TEST(SumsOfACircularOrbit, KineticIsMinusHalfThePotential) {
         EXPECT_NEAR(*sums.potential, -G * 9e22 / 100, 1e-6 * G * 9e22 / 100) << zoom;
         EXPECT_NEAR(*sums.total, -G * 9e22 / 200, 2e-6 * G * 9e22 / 200) << zoom;
         // L = mu r^2 w with mu = 9e22 / 1e12, clockwise.
-        EXPECT_NEAR(*sums.angularMomentum, 9e10 * 1e4 * std::sqrt(G * 1e6), 1e-6 * 9e14 * std::sqrt(G * 1e6))
-            << zoom;
+        EXPECT_NEAR(*sums.angularMomentum, 9e10 * 1e4 * std::sqrt(G * 1e6), 1e-6 * 9e14 * std::sqrt(G * 1e6)) << zoom;
         EXPECT_NEAR(*sums.px, 0, 1e-6 * 9e11 * 10 * std::sqrt(G * 1e6)) << zoom;
     }
 }
 
 TEST(SumsAcrossThreads, EveryTeamSizeGivesTheSameBits) {
     std::mt19937 random(2024);
-    std::uniform_real_distribution<float> position(-5000, 5000), speed(0, 3), heading(0, 360),
-        mass(-1e12f, 4e12f);
+    std::uniform_real_distribution<float> position(-5000, 5000), speed(0, 3), heading(0, 360), mass(-1e12f, 4e12f);
     std::vector<Body> bodies;
     for (int k = 0; k < 700; ++k) {
         bodies.push_back({position(random), position(random), speed(random), heading(random), 1, mass(random)});
@@ -168,8 +167,8 @@ struct VelocityCase {
 TEST(VelocityFromPolar, HeadingsClockwiseFromUpWithYDown) {
     const double h = std::sqrt(0.5);
     const VelocityCase cases[] = {
-        {90, 1, 0}, {180, 0, 1}, {270, -1, 0}, {360, 0, -1}, {0, 0, -1}, {-90, -1, 0},
-        {450, 1, 0}, {45, h, -h}, {135, h, h}, {225, -h, h}, {315, -h, -h},
+        {90, 1, 0},  {180, 0, 1}, {270, -1, 0}, {360, 0, -1}, {0, 0, -1},    {-90, -1, 0},
+        {450, 1, 0}, {45, h, -h}, {135, h, h},  {225, -h, h}, {315, -h, -h},
     };
     for (const VelocityCase& c : cases) {
         const Velocity v = velocityFromPolar(2, c.heading, 4);

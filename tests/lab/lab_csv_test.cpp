@@ -1,5 +1,7 @@
 // The SI state CSV, the shift columns and the energy file.
 
+#include "lab/lab_csv.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -7,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "model/state_csv.h"
 #include "kernel/kernel.h"
-#include "lab/lab_csv.h"
-#include "lab/run_clock.h"
 #include "kernel/tick.h"
 #include "kernel/work_team.h"
+#include "lab/run_clock.h"
+#include "model/state_csv.h"
 #include "support/model_support.h"
 
 namespace vantorel {

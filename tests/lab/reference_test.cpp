@@ -1,5 +1,7 @@
 // The reference integrator against motions known in closed form.
 
+#include "lab/reference.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "lab/conservation.h"
-#include "lab/reference.h"
 
 namespace vantorel {
 namespace {
@@ -43,7 +44,8 @@ TEST(YoshidaStep, NegativeMassChasesPositiveMass) {
     // m = +1 at 0, m = -1 at 1 (G = 1): the positive one is pushed away, the negative
     // one pulled after it, both at 1 m/s^2 in -x; the distance stays 1. After 1 s:
     // x = -1/2 and 1/2, vx = -1 for both.
-    std::vector<SiBody> b = {{.x = 0, .y = 0, .vx = 0, .vy = 0, .mass = 1}, {.x = 1, .y = 0, .vx = 0, .vy = 0, .mass = -1}};
+    std::vector<SiBody> b = {{.x = 0, .y = 0, .vx = 0, .vy = 0, .mass = 1},
+                             {.x = 1, .y = 0, .vx = 0, .vy = 0, .mass = -1}};
     for (int s = 0; s < 10; ++s) yoshidaStep(b, 1, 0.1);
     EXPECT_NEAR(b[0].x, -0.5, 1e-14);
     EXPECT_NEAR(b[1].x, 0.5, 1e-14);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "backends/headless/headless_platform.h"
-#include "platform/text_console.h"
 #include "console/console.h"
 #include "menu/main_menu.h"
+#include "platform/text_console.h"
 #include "support/session.h"
 
 namespace vantorel {
@@ -84,8 +84,9 @@ TEST(EnterGate, WithoutASystemRestartsWithStartValues) {
 
 TEST(EnterGate, KeepsATypedSystemWhoseFocusIsZero) {
     // One body typed in, then an empty answer at the focus prompt.
-    const auto session = runSession("type n\ntype e\ntype 1\n"
-                                    "type 5\ntype 1\ntype 2\ntype 3\ntype 4\ntype 90\ntype\ntype e\ntype\ntype x\n");
+    const auto session = runSession(
+        "type n\ntype e\ntype 1\n"
+        "type 5\ntype 1\ntype 2\ntype 3\ntype 4\ntype 90\ntype\ntype e\ntype\ntype x\n");
     EXPECT_NE(session.transcript.find("Create or Load a system first!!\nHit [ENTER]? \n\f" + menu + "x\n"),
               std::string::npos);
     ASSERT_EQ(session.model.bodyCount, 1);
@@ -107,8 +108,8 @@ TEST(Questions, RefusedNumberRepeatsThePrompt) {
     };
     for (const Case& c : cases) {
         const auto session = runSession(std::string("type n\ntype e\ntype ") + c.typed + "\ntype 3 4\ntype x\n");
-        const std::string expected = std::string("number of objects? ") + c.typed + "\n" + c.refusal +
-                                     "number of objects? 3 4\n";
+        const std::string expected =
+            std::string("number of objects? ") + c.typed + "\n" + c.refusal + "number of objects? 3 4\n";
         EXPECT_NE(session.transcript.find(expected), std::string::npos) << c.typed << "\n" << session.transcript;
         EXPECT_EQ(session.model.bodyCount, 34) << c.typed;
     }
@@ -123,7 +124,8 @@ TEST(Questions, RefusedTextRepeatsThePromptAndQuotesKeepCommas) {
 }
 
 TEST(Questions, BackspaceEditsAndTheTranscriptHoldsTheFinalAnswer) {
-    const auto session = runSession("keys xq\nkey backspace\nkey backspace\nkey backspace\nkeys q\nkey enter\ntype\ntype x\n");
+    const auto session =
+        runSession("keys xq\nkey backspace\nkey backspace\nkey backspace\nkeys q\nkey enter\ntype\ntype x\n");
     EXPECT_NE(session.transcript.find(menu + "q\n\n\n\n Read the readme"), std::string::npos);
 }
 
@@ -131,8 +133,8 @@ TEST(Questions, TheLongestLineIs255CharactersAndMoreRingsTheBell) {
     const std::string full(255, '7');
     const auto session = runSession("keys " + full + "89\nkey enter\ntype x\n");
     // The line wraps on the screen after 78 characters (the prompt takes two columns).
-    std::string shown = full.substr(0, 78) + "\n" + full.substr(78, 80) + "\n" + full.substr(158, 80) + "\n" +
-                        full.substr(238);
+    std::string shown =
+        full.substr(0, 78) + "\n" + full.substr(78, 80) + "\n" + full.substr(158, 80) + "\n" + full.substr(238);
     EXPECT_NE(session.transcript.find("\a\a" + shown + "\n\f"), std::string::npos);
     EXPECT_EQ(session.status, 0);
 }

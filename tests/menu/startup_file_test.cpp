@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/session.h"
 #include "support/model_support.h"
+#include "support/session.h"
 
 namespace vantorel {
 namespace {
@@ -65,8 +65,8 @@ TEST_F(StartupFile, AFaultGivesLoadsMessagesAndAMenuWithoutASystem) {
 
 TEST_F(StartupFile, ARestartDoesNotLoadItAgain) {
     options.startFile = path;
-    const auto session = runSession("type\ntype e\ntype n\ntype\ntype\nwait 1\nkey space\ntype x\ntype y\ntype e\ntype\n",
-                                    options);
+    const auto session =
+        runSession("type\ntype e\ntype n\ntype\ntype\nwait 1\nkey space\ntype x\ntype y\ntype e\ntype\n", options);
     const std::string& t = session.transcript;
     const auto restart = t.find("sure?? y\n");
     ASSERT_NE(restart, std::string::npos) << t;

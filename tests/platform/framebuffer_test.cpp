@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/font8x16.h"
 #include "platform/files.h"
+#include "platform/font8x16.h"
 #include "platform/png_image.h"
 #include "support/test_support.h"
 
@@ -216,8 +216,9 @@ std::vector<std::pair<int, int>> pixelsOfColour(const Framebuffer& fb, std::uint
     for (int y = 0; y < screenHeight; ++y) {
         const std::uint8_t* row = fb.data() + y * screenWidth;
         const std::uint8_t* end = row + screenWidth;
-        for (const void* hit = row; (hit = std::memchr(hit, colour, static_cast<std::size_t>(
-                                              end - static_cast<const std::uint8_t*>(hit)))) != nullptr;) {
+        for (const void* hit = row;
+             (hit = std::memchr(hit, colour, static_cast<std::size_t>(end - static_cast<const std::uint8_t*>(hit)))) !=
+             nullptr;) {
             const auto* p = static_cast<const std::uint8_t*>(hit);
             out.emplace_back(static_cast<int>(p - row), y);
             hit = p + 1;
@@ -298,8 +299,8 @@ TEST(Line, EndsOfEveryMagnitudeDrawOnlyTheirSegmentAndAllOfItsVisiblePart) {
             const real vx = bx - ax, vy = by - ay;  // from the nearer end (a) to the other
             const real tol = 1 + std::ldexp(offScreen(ax, ay), -46);
             const std::string what = std::string(kind.name) + " (" + std::to_string(e.x0) + ", " +
-                                     std::to_string(e.y0) + ")-(" + std::to_string(e.x1) + ", " +
-                                     std::to_string(e.y1) + ")";
+                                     std::to_string(e.y0) + ")-(" + std::to_string(e.x1) + ", " + std::to_string(e.y1) +
+                                     ")";
 
             // Every pixel lies on the segment.
             const real vv = vx * vx + vy * vy;
@@ -448,14 +449,29 @@ std::vector<CircleDraw> mixedCircles(std::uint32_t seed, std::size_t count) {
     for (std::size_t k = 0; k < count; ++k) {
         CircleDraw d{x(random), y(random), small(random), colour(random)};
         switch (kind(random)) {
-            case 0: d.radius = big(random); break;
-            case 1: d.radius = big(random) * 1000, d.y = -d.radius + 100; break;  // a flat arc across the screen
-            case 2: d.x = nan; break;
-            case 3: d.radius = -1; break;
-            case 4: d.colour = 16; break;
-            case 5: d.x = 1e30f; break;
-            case 6: d.radius = 1e6f, d.x = 320, d.y = 240; break;  // the screen inside the ring
-            default: break;
+            case 0:
+                d.radius = big(random);
+                break;
+            case 1:
+                d.radius = big(random) * 1000, d.y = -d.radius + 100;
+                break;  // a flat arc across the screen
+            case 2:
+                d.x = nan;
+                break;
+            case 3:
+                d.radius = -1;
+                break;
+            case 4:
+                d.colour = 16;
+                break;
+            case 5:
+                d.x = 1e30f;
+                break;
+            case 6:
+                d.radius = 1e6f, d.x = 320, d.y = 240;
+                break;  // the screen inside the ring
+            default:
+                break;
         }
         draws.push_back(d);
     }
@@ -480,8 +496,8 @@ TEST(Circles, BandsDrawTheSamePixelsAndVersionAsOneCircleAfterAnother) {
             for (const Framebuffer::ForEach* forEach : {&inOrder, &backwards}) {
                 Framebuffer banded = start;
                 banded.circles(draws.data(), draws.size(), bands, *forEach);
-                const std::string context = "seed " + std::to_string(seed) + ", " + std::to_string(bands) +
-                                            " bands" + (forEach == &inOrder ? "" : ", last band first");
+                const std::string context = "seed " + std::to_string(seed) + ", " + std::to_string(bands) + " bands" +
+                                            (forEach == &inOrder ? "" : ", last band first");
                 EXPECT_TRUE(sameImage(banded, oneByOne)) << context;
                 EXPECT_EQ(banded.version(), oneByOne.version()) << context;
             }
@@ -502,7 +518,7 @@ TEST(Circles, ManyMoreDrawsThanOneBatchOfFlags) {
 }
 
 TEST(Circles, EachBandOfAClippedOrHugeCircleIsThatBandOfTheFullOutline) {
-    const int cases[][3] = {{320, 240, 239}, {320, 240, 401}, {100, -50, 300}, {320, -1500, 1700},
+    const int cases[][3] = {{320, 240, 239},   {320, 240, 401},   {100, -50, 300},    {320, -1500, 1700},
                             {700, -300, 5000}, {320, 5479, 5100}, {-4000, 300, 4300}, {5, 470, 3}};
     const Framebuffer::ForEach inOrder = [](std::size_t n, const std::function<void(std::size_t)>& job) {
         for (std::size_t i = 0; i < n; ++i) job(i);
@@ -527,8 +543,7 @@ TEST(Glyph, PaintsTheCellInColourOverBackgroundAndNothingElse) {
     for (int y = 0; y < screenHeight; ++y) {
         for (int x = 0; x < screenWidth; ++x) {
             int want = 5;
-            if (x >= 8 && x < 16 && y >= 32 && y < 48)
-                want = (font8x16['A'][y - 32] & (0x80 >> (x - 8))) ? 14 : 0;
+            if (x >= 8 && x < 16 && y >= 32 && y < 48) want = (font8x16['A'][y - 32] & (0x80 >> (x - 8))) ? 14 : 0;
             ASSERT_EQ(fb.pixel(x, y), want) << "(" << x << ", " << y << ")";
         }
     }
@@ -609,9 +624,8 @@ TEST(WritePng, WritesA640By480PaletteImageWithThePcColours) {
         const png_byte* p = &rgb[(static_cast<std::size_t>(y) * 640 + x) * 3];
         return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     };
-    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    const std::uint32_t expected[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
     for (int c = 0; c < 16; ++c) EXPECT_EQ(colourAt(c * 40, c * 30), expected[c]) << "palette index " << c;
     EXPECT_EQ(colourAt(639, 479), 0xFFFFFFu);
     EXPECT_EQ(colourAt(1, 0), 0x000000u);

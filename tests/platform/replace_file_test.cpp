@@ -3,9 +3,9 @@
 // O_CREAT) would write; mode and owner stay; a folder or file system that refuses
 // says so; no temporary file outlives a killed save; and the bytes go out in blocks.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -17,7 +17,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -125,7 +124,8 @@ std::string inChild(const std::function<std::string()>& body) {
     ::close(pipeEnds[1]);
     std::string out;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        out.append(buffer, static_cast<std::size_t>(n));
     ::close(pipeEnds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
@@ -419,7 +419,8 @@ std::string mountReadOnly(const fs::path& dir) {
     if (!isRoot()) {
         const uid_t uid = ::getuid();
         const gid_t gid = ::getgid();
-        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string("no user namespace: ") + std::strerror(errno);
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user namespace: ") + std::strerror(errno);
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -544,8 +545,8 @@ bool markAsTemporary(const fs::path& path) {
 TEST(ReplaceFile, RemovesOnlyTemporariesThatNoSaveHolds) {
     // The calls the removal makes, each failing in turn (in the removal alone): the
     // save still goes through, and a temporary a live save holds is never removed.
-    const char* const failing[] = {"",     "listDirectory", "linkStatus", "openForLocking", "fileStatus",
-                                   "lock", "unlink",        "markedTemporary"};
+    const char* const failing[] = {"",           "listDirectory", "linkStatus", "openForLocking",
+                                   "fileStatus", "lock",          "unlink",     "markedTemporary"};
     for (const char* fail : failing) {
         SCOPED_TRACE(std::string("failing: ") + fail);
         TempDir dir;

@@ -16,7 +16,9 @@ namespace {
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
-bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b)); }
+bool same(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
 
 std::string hex(float v) {
     char text[64];
@@ -29,18 +31,23 @@ std::string hex(float v) {
 Model hardSystem(std::uint64_t seed, std::size_t n) {
     std::mt19937_64 random(seed);
     auto uniform = [&random](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); };
-    auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+    auto pick = [&random](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
 
     const float scales[] = {1, 1, 0.5f, 2, 1e-3f, 37.5f};
     const float scale = scales[pick(std::size(scales))];
 
-    const float headings[] = {90, 180, 270, 360, 0, -90, 450, 720, -1e-30f, 1e-40f, 359.99997f, 90.00001f,
-                              nan, inf, -inf, 1e30f};
+    const float headings[] = {90,      180,    270,        360,       0,   -90, 450,  720,
+                              -1e-30f, 1e-40f, 359.99997f, 90.00001f, nan, inf, -inf, 1e30f};
     const float masses[] = {0, -1e12f, 3e38f, 1e-30f, 1e-45f, nan, inf, -inf, 1e12f, 6e24f};
     std::vector<Body> bodies;
     for (std::size_t k = 0; k < n; ++k) {
-        Body b{static_cast<float>(uniform(-50, 700)), static_cast<float>(uniform(-50, 530)),
-               static_cast<float>(uniform(0, 8)), static_cast<float>(uniform(-720, 1080)), 3,
+        Body b{static_cast<float>(uniform(-50, 700)),
+               static_cast<float>(uniform(-50, 530)),
+               static_cast<float>(uniform(0, 8)),
+               static_cast<float>(uniform(-720, 1080)),
+               3,
                static_cast<float>(uniform(-1e9, 1e13))};
         // clang-format off
         switch (pick(12)) {
@@ -64,7 +71,11 @@ Model hardSystem(std::uint64_t seed, std::size_t n) {
     if (n >= 2 && pick(3) == 0) {
         const double pull = 0.25, metres = 100;
         bodies[0] = Body{100, 100, 0.25f, 270, 5, 1};
-        bodies[1] = Body{static_cast<float>(100 + metres * scale), 100, 0, 90, 5,
+        bodies[1] = Body{static_cast<float>(100 + metres * scale),
+                         100,
+                         0,
+                         90,
+                         5,
                          static_cast<float>(pull * metres * metres / 6.67e-11)};
     }
     return systemOf(bodies, scale);

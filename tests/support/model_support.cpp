@@ -27,4 +27,3 @@ Model systemOf(const std::vector<Body>& bodies, float scale) {
 }  // namespace testing
 
 }  // namespace vantorel
-

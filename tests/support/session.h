@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "commands/session.h"
 #include "model/model.h"
 #include "platform/framebuffer.h"
-#include "commands/session.h"
 
 namespace vantorel {
 class FileLayer;

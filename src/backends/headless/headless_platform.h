@@ -7,9 +7,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/files.h"
 #include "backends/headless/script.h"
 #include "backends/headless/script_player.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 
 namespace vantorel {

@@ -82,8 +82,7 @@ Result<std::vector<ScriptEvent>> parseScript(std::string_view text) {
             }
             event.kind = ScriptEvent::Kind::wait;
             events.push_back(event);
-        } else if (word == "screenshot" || word == "screen" || word == "state" || word == "dump" ||
-                   word == "status") {
+        } else if (word == "screenshot" || word == "screen" || word == "state" || word == "dump" || word == "status") {
             if (argument.empty()) return fail(std::string(word) + " needs a path");
             event.kind = word == "screenshot" ? ScriptEvent::Kind::screenshot
                          : word == "screen"   ? ScriptEvent::Kind::screen

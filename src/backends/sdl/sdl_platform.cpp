@@ -3,8 +3,6 @@
 // the classroom controls (controls/controls.h). The window can be resized, and shows
 // the screen at the largest whole factor that fits (fitLayout) with black bars.
 
-#include "platform/window.h"
-
 #include <SDL.h>
 #include <SDL_opengl.h>
 
@@ -17,12 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "controls/controls.h"
-#include "platform/files.h"
-#include "controls/frame.h"
-#include "platform/framebuffer.h"
 #include "backends/sdl/bell.h"
+#include "controls/controls.h"
+#include "controls/frame.h"
+#include "platform/files.h"
+#include "platform/framebuffer.h"
 #include "platform/text_console.h"
+#include "platform/window.h"
 
 namespace vantorel {
 
@@ -113,8 +112,8 @@ private:
     Frame frame_;
     Overlays shownOverlays_;
     std::string title_ = "Vantorel";
-    bool waiting_ = false;             // inside waitKey: the cursor shows
-    Clock::time_point lastKey_{};      // the cursor shows steadily right after a key
+    bool waiting_ = false;         // inside waitKey: the cursor shows
+    Clock::time_point lastKey_{};  // the cursor shows steadily right after a key
 
     std::deque<Key> keys_;
     std::uint64_t controlsPerformed_ = 0;  // function keys done, so that a wait can end for one
@@ -189,9 +188,12 @@ bool SdlPlatform::open(int scale, std::string& error) {
     if (!userChose) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
     if (drivers.empty() || SDL_Init(SDL_INIT_VIDEO) != 0) {
         // After a failed list SDL's own message only says the subsystem is down.
-        if (userChose) error = SDL_GetError();
-        else if (drivers.empty()) error = "this SDL has no video driver that shows a window";
-        else error = "no display found by the SDL drivers " + drivers;
+        if (userChose)
+            error = SDL_GetError();
+        else if (drivers.empty())
+            error = "this SDL has no video driver that shows a window";
+        else
+            error = "no display found by the SDL drivers " + drivers;
         return false;
     }
     sdlStarted_ = true;
@@ -210,8 +212,8 @@ bool SdlPlatform::open(int scale, std::string& error) {
         }
     }
     const Layout size = windowLayout(windowScale_, 0);
-    window_ = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width(),
-                               size.height(), SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+    window_ = SDL_CreateWindow("Vantorel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width(), size.height(),
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (window_) SDL_SetWindowMinimumSize(window_, screenWidth, screenHeight);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     const char* namedRenderer = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
@@ -320,8 +322,7 @@ void SdlPlatform::showTitle() {
         title += controls_->menuOpen() ? " - menu" : running ? " - running" : " - paused";
         title += " - tick " + std::to_string(figures.ticks);
         if (running && figures.ticksPerSecond) {
-            title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) +
-                     " ticks/s";
+            title += " - " + std::to_string(static_cast<long long>(std::llround(*figures.ticksPerSecond))) + " ticks/s";
         }
     }
     if (title == title_) return;

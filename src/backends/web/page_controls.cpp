@@ -71,9 +71,9 @@ std::string pageTableJson() {
         out += ':' + std::to_string(static_cast<int>(kind));
     }
     out += "},\"panels\":{";
-    const std::pair<const char*, PagePanel> panels[] = {
-        {"status", panelStatus}, {"help", panelHelp},         {"mark", panelMark},
-        {"paused", panelPaused}, {"numbers", panelNumbers}, {"projector", panelProjector}};
+    const std::pair<const char*, PagePanel> panels[] = {{"status", panelStatus},   {"help", panelHelp},
+                                                        {"mark", panelMark},       {"paused", panelPaused},
+                                                        {"numbers", panelNumbers}, {"projector", panelProjector}};
     first = true;
     for (const auto& [name, bit] : panels) {
         if (!first) out += ',';

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/script_player.h"
 #include "backends/web/page_controls.h"
 #include "controls/controls.h"
-#include "platform/files.h"
 #include "controls/frame.h"
+#include "platform/files.h"
 #include "platform/framebuffer.h"
-#include "backends/headless/script_player.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
 
@@ -408,7 +408,8 @@ const std::uint8_t* WebPlatform::composedFrame() {
         // The strip's figures as the page last summed them (a few times a second).
         if (controls_->statusShown()) {
             wanted.strip = controls_->stripText();
-            if (const std::string notice = controls_->longNotice(); !notice.empty()) wanted.notice = wrapText(notice, 78);
+            if (const std::string notice = controls_->longNotice(); !notice.empty())
+                wanted.notice = wrapText(notice, 78);
         }
         if (controls_->markShown() && state_) wanted.mark = state_->followedBody();
         if (controls_->numbersShown() && state_) wanted.numbers = state_->numberedBodies();
@@ -623,5 +624,4 @@ EMSCRIPTEN_KEEPALIVE const char* vantorel_web_spoken() {
 
 // The panels shown, as PagePanel bits (page_controls.h).
 EMSCRIPTEN_KEEPALIVE int vantorel_web_panels() { return vantorel::current ? vantorel::current->shownPanels() : 0; }
-
 }

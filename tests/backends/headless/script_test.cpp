@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/framebuffer.h"
 #include "backends/headless/headless_platform.h"
+#include "platform/framebuffer.h"
 #include "platform/text_console.h"
 #include "support/test_support.h"
 
@@ -20,7 +20,6 @@ namespace {
 
 using testing::TempDir;
 using testing::writeFile;
-
 
 Result<std::vector<ScriptEvent>> parse(const std::string& text) {
     std::istringstream in(text);
@@ -86,7 +85,8 @@ TEST(ScriptControls, KeysWithoutAnActionAndAStatusWithoutAPathAreRefused) {
         const char* text;
         const char* error;
     } cases[] = {
-        {"type\nkey f13\n", "line 2: unknown key \"f13\" (space, enter, backspace, ctrl-c, one character, or f1 to f12)"},
+        {"type\nkey f13\n",
+         "line 2: unknown key \"f13\" (space, enter, backspace, ctrl-c, one character, or f1 to f12)"},
         {"key f010\n", "line 1: unknown key \"f010\""},
         {"key f0\n", "line 1: unknown key \"f0\""},
         {"status\n", "line 1: status needs a path"},
@@ -142,7 +142,8 @@ TEST(Script, LoadRefusesEndlessInputAndDirectories) {
     } cases[] = {
         {zeros, zeros + ": longer than 16777216 bytes"},
         {dir.path().string(), "cannot read script " + dir.path().string() + ": Is a directory"},
-        {(dir / "missing").string(), "cannot read script " + (dir / "missing").string() + ": No such file or directory"},
+        {(dir / "missing").string(),
+         "cannot read script " + (dir / "missing").string() + ": No such file or directory"},
     };
     for (const auto& c : cases) {
         const Result<std::vector<ScriptEvent>> parsed = loadScript(c.path);
@@ -156,8 +157,8 @@ TEST(Script, LoadRefusesEndlessInputAndDirectories) {
 TEST(Script, KeysArriveInTheOrderWritten) {
     TempDir dir;
     const std::string dump = (dir / "dump.txt").string();
-    Result<std::vector<ScriptEvent>> parsed =
-        parse("keys ab\ntype c\nkey space\nkey enter\nwait 2\nkey backspace\nscreen " + dump + "\nkeys d\nkey ctrl-c\n");
+    Result<std::vector<ScriptEvent>> parsed = parse(
+        "keys ab\ntype c\nkey space\nkey enter\nwait 2\nkey backspace\nscreen " + dump + "\nkeys d\nkey ctrl-c\n");
     ASSERT_TRUE(parsed.ok) << parsed.reason;
 
     struct Quiet final : StateReporter {
@@ -171,14 +172,14 @@ TEST(Script, KeysArriveInTheOrderWritten) {
 
     auto text = [](Key key) {
         switch (key.kind) {
-        case KeyKind::enter:
-            return std::string("<enter>");
-        case KeyKind::backspace:
-            return std::string("<backspace>");
-        case KeyKind::ctrlC:
-            return std::string("<ctrl-c>");
-        case KeyKind::character:
-            break;
+            case KeyKind::enter:
+                return std::string("<enter>");
+            case KeyKind::backspace:
+                return std::string("<backspace>");
+            case KeyKind::ctrlC:
+                return std::string("<ctrl-c>");
+            case KeyKind::character:
+                break;
         }
         return std::string(1, static_cast<char>(key.ch));
     };

@@ -12,8 +12,8 @@
 
 #include "controls/controls.h"
 #include "platform/framebuffer.h"
-#include "platform/window.h"
 #include "platform/text_console.h"
+#include "platform/window.h"
 
 namespace vantorel {
 namespace {
@@ -43,8 +43,10 @@ protected:
     void TearDown() override {
         window_.reset();
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
     static void press(SDL_Keycode key, bool repeat = false) {

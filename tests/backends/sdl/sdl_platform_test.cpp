@@ -1,8 +1,6 @@
 // The window backend on SDL's offscreen video driver, which needs no display: what
 // opening the window leaves alone, and how long the last screen is held.
 
-#include "platform/window.h"
-
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +14,7 @@
 
 #include "platform/framebuffer.h"
 #include "platform/text_console.h"
+#include "platform/window.h"
 #include "support/test_support.h"
 
 namespace vantorel {
@@ -55,8 +54,10 @@ protected:
     void TearDown() override {
         window_.reset();
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
 
