@@ -6,7 +6,7 @@
 # Installs the Debian 12 packages it needs first (as root or with sudo).
 #
 #   tools/test.sh           everything (about 11 minutes on 15 cores)
-#   tools/test.sh --quick   the release build and its ctest only
+#   tools/test.sh --quick   the format check, the release build and its ctest only
 #
 # VANTOREL_WERROR=ON (CI sets it) makes every compiler warning an error.
 set -euo pipefail
@@ -25,6 +25,9 @@ step() { printf '\n=== %s\n' "$*"; }
 
 step "Installing packages"
 tools/install-deps.sh
+
+step "Source format (tools/format.sh --fix applies it)"
+tools/format.sh
 
 step "Release build and tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVANTOREL_TESTS=ON -DVANTOREL_BENCH=ON -DVANTOREL_WINDOW=ON \
