@@ -340,13 +340,16 @@ TEST(Threads, ThreadsThatCannotBeStartedAreDoneWithout) {
         std::string threads;  // the option, empty for every core
         const char* limit;    // the process limit (timeout's process counts too), empty for none
     };
+    // Under the limit the sanitizer build's leak check, which needs a thread of its own
+    // at the end, is left out.
+    const std::string limited = "ASAN_OPTIONS=detect_leaks=0 prlimit --nproc=";
     // The outputs of an earlier run, which may be another user's.
     auto clear = [&] {
         for (const char* name : {"final.csv", "energy.csv", "t.txt", "state.csv"}) std::filesystem::remove(dir / name);
     };
     auto simulate = [&](const Run& r) {
         clear();
-        const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
+        const std::string setup = *r.limit ? limited + r.limit + " " + as : "";
         const ProgramRun run = runProgram("simulate " + system + " --ticks 3 " + r.threads + " --state-out " +
                                               at("final.csv") + " --energy " + at("energy.csv"),
                                           dir, "/dev/null", setup);
@@ -354,7 +357,7 @@ TEST(Threads, ThreadsThatCannotBeStartedAreDoneWithout) {
     };
     auto session = [&](const Run& r) {
         clear();
-        const std::string setup = *r.limit ? std::string("prlimit --nproc=") + r.limit + " " + as : "";
+        const std::string setup = *r.limit ? limited + r.limit + " " + as : "";
         const ProgramRun run = runProgram(
             "--headless --script " + quoted(script) + " --transcript " + at("t.txt") + " " + r.threads + " " + system,
             dir, "/dev/null", setup);
