@@ -36,8 +36,8 @@ test('every control answers to its first key, and its panel bit is the one the p
   const table = await page.evaluate(() => window.Module.vantorel.table());
   const names = table.controls.map((control) => control.name);
   assert.deepEqual(names, ['help', 'screenshot', 'pause', 'step', 'slower', 'faster', 'status', 'record', 'mark',
-    'full-screen']);
-  assert.deepEqual(table.panels, { status: 1, help: 2, mark: 4, paused: 8 });
+    'numbers', 'full-screen', 'projector']);
+  assert.deepEqual(table.panels, { status: 1, help: 2, mark: 4, paused: 8, numbers: 16, projector: 32 });
   const help = await page.textContent('#help');
   for (const control of table.controls) {
     const first = control.keys[0];
@@ -63,14 +63,19 @@ test('every control answers to its first key, and its panel bit is the one the p
   await page.waitForFunction(() => window.Module.vantorel.ticks() > 0);
 
   // The controls that turn a panel on and off, by the bit the table gives them.
-  for (const control of table.controls.filter((c) => c.panel)) {
+  // Body numbers and the projector palette are checked by the classroom's own page tests.
+  for (const control of table.controls.filter((c) => c.panel && !['numbers', 'projector'].includes(c.name))) {
     const before = (await panels()) & control.panel;
     await press(control.name);
     await page.waitForFunction(([bit, was]) => (window.Module.vantorel.panels() & bit) !== was, [control.panel, before]);
     await page.waitForSelector(`#buttons button[data-action="${control.name}"][aria-pressed="${before === 0}"]`);
     if (control.name === 'help') assert.equal(await page.isVisible('#key-reference'), true);
-    await press(control.name);
-    await page.waitForFunction(([bit, was]) => (window.Module.vantorel.panels() & bit) === was, [control.panel, before]);
+    // Help turns its pages (keys, the strip's figures, the run-time menu) before it goes.
+    for (let presses = 0; presses < 5 && ((await panels()) & control.panel) !== before; presses++) {
+      await press(control.name);
+      await page.waitForTimeout(300);
+    }
+    assert.equal((await panels()) & control.panel, before, control.name + ' goes again');
   }
 
   // Paused, the step key runs one tick; the notice names the page's keys.
