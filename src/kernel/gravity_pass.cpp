@@ -16,6 +16,12 @@ namespace vantorel {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+constexpr const char* pathNames = "scalar or simd128";
+#else
+constexpr const char* pathNames = "scalar, sse2, avx or avx512";
+#endif
+
 SimdPath chosenPath() {
     const char* forced = std::getenv("VANTOREL_SIMD");
     if (forced && *forced) {
@@ -23,9 +29,8 @@ SimdPath chosenPath() {
             if (pathName(path) == forced && pathAvailable(path)) return path;
         }
         // A measurement or test that asked for a path must not quietly get another.
-        std::cerr << "vantorel: VANTOREL_SIMD=" << forced
-                  << " is not a path this CPU runs (scalar, sse2, avx, avx512 or simd128): using " << pathName(bestPath())
-                  << "\n";
+        std::cerr << "vantorel: VANTOREL_SIMD=" << forced << " is not a path this CPU runs (" << pathNames
+                  << "): using " << pathName(bestPath()) << "\n";
     }
     return bestPath();
 }
