@@ -98,7 +98,7 @@ std::size_t laneWidth(SimdPath path) {
         case SimdPath::sse2: return 2;
         case SimdPath::avx: return 4;
         case SimdPath::avx512: return 8;
-        case SimdPath::simd128: return 2;
+        case SimdPath::simd128: return detail::simd128Lanes;
     }
     return 1;
 }

@@ -21,7 +21,7 @@ std::string_view pathName(SimdPath path);
 // the operating system saves their registers; for simd128, whether this is the browser
 // program built with WebAssembly SIMD).
 bool pathAvailable(SimdPath path);
-// Bodies a path computes at once: 1, 2, 4 or 8 (2 for simd128).
+// Bodies a path computes at once: 1, 2, 4 or 8 (4 for simd128: two registers of two).
 std::size_t laneWidth(SimdPath path);
 // The widest path this CPU (or this browser program) runs.
 SimdPath bestPath();
@@ -100,6 +100,11 @@ void atanAvx512(const double* x, std::size_t count, double* atan);
 // SIMD instructions does not even load in a browser without them, so the page chooses
 // between the two programs, not the program between its paths.
 bool simd128Built();
+// Bodies the simd128 path computes at once: two WebAssembly SIMD registers of two
+// doubles side by side (lanes::Twice<lanes::Simd128>), since one register's chain of
+// dependent operations leaves the browser's CPU waiting half the time (measured: the
+// page at 100 bodies runs about 1.5 times faster with two registers than with one).
+inline constexpr std::size_t simd128Lanes = 4;
 void computePassesSimd128(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
 void computeTargetsSimd128(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
 void sinCosSimd128(const double* x, std::size_t count, double* sin, double* cos);
