@@ -107,12 +107,13 @@ template <class T>
 Twice<T> sqrt(Twice<T> x) {
     return {sqrt(x.a), sqrt(x.b)};
 }
+// Inlined into their callers, as the other lane types' are.
 template <class T>
-Twice<T> atan(Twice<T> x) {
+[[gnu::always_inline]] inline Twice<T> atan(Twice<T> x) {
     return math::atan(x);
 }
 template <class T>
-SinCos<Twice<T>> sinCos(Twice<T> x) {
+[[gnu::always_inline]] inline SinCos<Twice<T>> sinCos(Twice<T> x) {
     return math::sinCos(x);
 }
 
