@@ -93,6 +93,7 @@ bool pathAvailable(SimdPath path) {
 }
 
 std::size_t laneWidth(SimdPath path) {
+    // clang-format off
     switch (path) {
         case SimdPath::scalar: return 1;
         case SimdPath::sse2: return 2;
@@ -100,6 +101,7 @@ std::size_t laneWidth(SimdPath path) {
         case SimdPath::avx512: return 8;
         case SimdPath::simd128: return detail::simd128Lanes;
     }
+    // clang-format on
     return 1;
 }
 

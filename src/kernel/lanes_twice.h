@@ -126,9 +126,7 @@ struct LaneTraits<Twice<T>> {
     static Twice<T> load(const double* p) { return {Half::load(p), Half::load(p + Half::width)}; }
     static void store(Twice<T> v, double* p) { Half::store(v.a, p), Half::store(v.b, p + Half::width); }
     static Float loadFloats(const float* p) { return {Half::loadFloats(p), Half::loadFloats(p + Half::width)}; }
-    static void storeFloats(Float v, float* p) {
-        Half::storeFloats(v.a, p), Half::storeFloats(v.b, p + Half::width);
-    }
+    static void storeFloats(Float v, float* p) { Half::storeFloats(v.a, p), Half::storeFloats(v.b, p + Half::width); }
 };
 
 template <class M, class T, class F>
