@@ -56,15 +56,15 @@ auto operator>(Twice<T> x, Twice<T> y) {
 }
 template <class T>
 Twice<T> operator&(Twice<T> x, Twice<T> y) {
-    return {x.a & y.a, x.b & y.b};
+    return {static_cast<T>(x.a & y.a), static_cast<T>(x.b & y.b)};
 }
 template <class T>
 Twice<T> operator|(Twice<T> x, Twice<T> y) {
-    return {x.a | y.a, x.b | y.b};
+    return {static_cast<T>(x.a | y.a), static_cast<T>(x.b | y.b)};
 }
 template <class T>
 Twice<T> operator^(Twice<T> x, Twice<T> y) {
-    return {x.a ^ y.a, x.b ^ y.b};
+    return {static_cast<T>(x.a ^ y.a), static_cast<T>(x.b ^ y.b)};
 }
 template <class T>
 Twice<T> operator!(Twice<T> x) {
