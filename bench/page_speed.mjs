@@ -2,10 +2,12 @@
 // headless chromium, as tests/web/page.test.mjs's speed test measures them: several
 // builds of the page in turn, a few rounds, so that a busy machine slows them alike.
 //
-//     node bench/page_speed.mjs [--rounds R] [--seconds S] [--bodies N] NAME=BUILD ...
+//     node bench/page_speed.mjs [--rounds R] [--seconds S] [--bodies N] NAME=BUILD[,nosimd] ...
 //
-// BUILD is a folder made by tools/build-web.sh (its page/ is served); the median of
-// the rounds is the figure to quote. playwright-core is found as for the web tests
+// BUILD is a folder made by tools/build-web.sh (its page/ is served); ",nosimd" makes the
+// browser refuse WebAssembly SIMD modules, so that the page loads its program without
+// SIMD (as tests/web/loader.test.mjs does). The median of the rounds is the figure to
+// quote. playwright-core is found as for the web tests
 // (VANTOREL_WEB_MODULES, see tools/test.sh). Works in temporary folders.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -27,9 +29,10 @@ for (let i = 0; i < args.length; i++) {
     options[option[1]] = Number(args[++i]);
   } else if (args[i].includes('=')) {
     const at = args[i].indexOf('=');
-    builds.push({ name: args[i].slice(0, at), folder: resolve(args[i].slice(at + 1)), rates: [] });
+    const [folder, flag] = args[i].slice(at + 1).split(',');
+    builds.push({ name: args[i].slice(0, at), folder: resolve(folder), noSimd: flag === 'nosimd', rates: [] });
   } else {
-    console.error('usage: node bench/page_speed.mjs [--rounds R] [--seconds S] [--bodies N] NAME=BUILD ...');
+    console.error('usage: node bench/page_speed.mjs [--rounds R] [--seconds S] [--bodies N] NAME=BUILD[,nosimd] ...');
     process.exit(2);
   }
 }
@@ -56,6 +59,12 @@ async function measure(build) {
       '--disable-sync', '--no-first-run'],
   });
   try {
+    if (build.noSimd) {
+      await context.addInitScript(() => {
+        const validate = WebAssembly.validate;
+        WebAssembly.validate = (bytes) => !new Uint8Array(bytes).includes(0xfd) && validate(bytes);
+      });
+    }
     const page = context.pages()[0] || (await context.newPage());
     await page.goto(build.served.url + '?seed=7');
     await page.waitForFunction(() => window.Module && window.Module.vantorel);
