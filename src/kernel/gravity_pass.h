@@ -102,8 +102,9 @@ void atanAvx512(const double* x, std::size_t count, double* atan);
 bool simd128Built();
 // Bodies the simd128 path computes at once: two WebAssembly SIMD registers of two
 // doubles side by side (lanes::Twice<lanes::Simd128>), since one register's chain of
-// dependent operations leaves the browser's CPU waiting half the time (measured: the
-// page at 100 bodies runs about 1.5 times faster with two registers than with one).
+// dependent operations leaves the CPU waiting (measured at 100 bodies: `simulate`
+// under node 20 1.5 times faster with two registers than with one, the page in
+// chromium 1.15 times).
 inline constexpr std::size_t simd128Lanes = 4;
 void computePassesSimd128(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
 void computeTargetsSimd128(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
