@@ -20,11 +20,12 @@ packages=(
   emscripten chromium            # the browser page: its build and the headless browser tests
   node-pako        # the page's deflate for its screenshots, bundled into the page
   librsvg2-bin     # rsvg-convert: the page's app icons drawn from the package's SVG icon
+  googletest       # GoogleTest's source, compiled to WebAssembly for the kernel's tests under node
 )
 if [ "${1:-}" = "--build-only" ]; then
   packages=(build-essential cmake pkg-config clang-format libsdl2-dev libcli11-dev libpng-dev libsleef-dev libgtest-dev libbenchmark-dev)
 elif [ "${1:-}" = "--web-only" ]; then
-  packages=(cmake libcli11-dev emscripten python3-markdown node-pako librsvg2-bin)
+  packages=(cmake libcli11-dev emscripten python3-markdown node-pako librsvg2-bin googletest)
 fi
 # Node.js and npm (the page's build and tests): machines that bring their own keep
 # them; Debian's are installed only where there is none.

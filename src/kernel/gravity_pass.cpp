@@ -16,16 +16,21 @@ namespace vantorel {
 
 namespace {
 
+#if defined(__EMSCRIPTEN__)
+constexpr const char* pathNames = "scalar or simd128";
+#else
+constexpr const char* pathNames = "scalar, sse2, avx or avx512";
+#endif
+
 SimdPath chosenPath() {
     const char* forced = std::getenv("VANTOREL_SIMD");
     if (forced && *forced) {
-        for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx, SimdPath::avx512}) {
+        for (SimdPath path : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx, SimdPath::avx512, SimdPath::simd128}) {
             if (pathName(path) == forced && pathAvailable(path)) return path;
         }
         // A measurement or test that asked for a path must not quietly get another.
-        std::cerr << "vantorel: VANTOREL_SIMD=" << forced
-                  << " is not a path this CPU runs (scalar, sse2, avx or avx512): using " << pathName(bestPath())
-                  << "\n";
+        std::cerr << "vantorel: VANTOREL_SIMD=" << forced << " is not a path this CPU runs (" << pathNames
+                  << "): using " << pathName(bestPath()) << "\n";
     }
     return bestPath();
 }
@@ -55,6 +60,7 @@ std::string_view pathName(SimdPath path) {
         case SimdPath::sse2: return "sse2";
         case SimdPath::avx: return "avx";
         case SimdPath::avx512: return "avx512";
+        case SimdPath::simd128: return "simd128";
     }
     // clang-format on
     return "";
@@ -76,22 +82,26 @@ bool pathAvailable(SimdPath path) {
         case SimdPath::avx:
         case SimdPath::avx512: return false;
 #endif
+#if defined(__EMSCRIPTEN__)
+        case SimdPath::simd128: return detail::simd128Built();
+#else
+        case SimdPath::simd128: return false;
+#endif
     }
     // clang-format on
     return false;
 }
 
 std::size_t laneWidth(SimdPath path) {
+    // clang-format off
     switch (path) {
-        case SimdPath::scalar:
-            return 1;
-        case SimdPath::sse2:
-            return 2;
-        case SimdPath::avx:
-            return 4;
-        case SimdPath::avx512:
-            return 8;
+        case SimdPath::scalar: return 1;
+        case SimdPath::sse2: return 2;
+        case SimdPath::avx: return 4;
+        case SimdPath::avx512: return 8;
+        case SimdPath::simd128: return detail::simd128Lanes;
     }
+    // clang-format on
     return 1;
 }
 
@@ -99,6 +109,7 @@ SimdPath bestPath() {
     if (pathAvailable(SimdPath::avx512)) return SimdPath::avx512;
     if (pathAvailable(SimdPath::avx)) return SimdPath::avx;
     if (pathAvailable(SimdPath::sse2)) return SimdPath::sse2;
+    if (pathAvailable(SimdPath::simd128)) return SimdPath::simd128;
     return SimdPath::scalar;
 }
 
@@ -127,6 +138,14 @@ void computePasses(const PassSystem& system, const PassTask* tasks, std::size_t 
             kernel::PassDriver<lanes::Sse2>::run(system, tasks, count, results);
             return;
 #endif
+#if defined(__EMSCRIPTEN__)
+        case SimdPath::simd128:
+            if (pathAvailable(SimdPath::simd128)) {
+                detail::computePassesSimd128(system, tasks, count, results);
+                return;
+            }
+            [[fallthrough]];
+#endif
         default:
             kernel::PassDriver<double>::run(system, tasks, count, results);
             return;
@@ -151,6 +170,14 @@ void computeTargets(const kernel::Constants& constants, const TargetJob& job, st
         case SimdPath::sse2:
             kernel::TargetDriver<lanes::Sse2>::run(constants, job, count);
             return;
+#endif
+#if defined(__EMSCRIPTEN__)
+        case SimdPath::simd128:
+            if (pathAvailable(SimdPath::simd128)) {
+                detail::computeTargetsSimd128(constants, job, count);
+                return;
+            }
+            [[fallthrough]];
 #endif
         default:
             kernel::TargetDriver<double>::run(constants, job, count);
@@ -177,6 +204,14 @@ void sinCosOnPath(SimdPath path, const double* x, std::size_t count, double* sin
             kernel::MathDriver<lanes::Sse2>::sinCos(x, count, sin, cos);
             return;
 #endif
+#if defined(__EMSCRIPTEN__)
+        case SimdPath::simd128:
+            if (pathAvailable(SimdPath::simd128)) {
+                detail::sinCosSimd128(x, count, sin, cos);
+                return;
+            }
+            [[fallthrough]];
+#endif
         default:
             kernel::MathDriver<double>::sinCos(x, count, sin, cos);
             return;
@@ -201,6 +236,14 @@ void atanOnPath(SimdPath path, const double* x, std::size_t count, double* atan)
         case SimdPath::sse2:
             kernel::MathDriver<lanes::Sse2>::atan(x, count, atan);
             return;
+#endif
+#if defined(__EMSCRIPTEN__)
+        case SimdPath::simd128:
+            if (pathAvailable(SimdPath::simd128)) {
+                detail::atanSimd128(x, count, atan);
+                return;
+            }
+            [[fallthrough]];
 #endif
         default:
             kernel::MathDriver<double>::atan(x, count, atan);

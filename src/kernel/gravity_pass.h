@@ -1,5 +1,6 @@
 #pragma once
-// Gravity passes of many bodies at once, on the scalar, SSE2, AVX or AVX-512 path. Every path
+// Gravity passes of many bodies at once, on the scalar, SSE2, AVX or AVX-512 path, or in
+// the browser on the scalar or the WebAssembly SIMD (simd128) path. Every path
 // gives the bits of the sequential gravityStep: a pass reads the positions, the masses,
 // the walk bound and the body's own speed and heading, and its result is the body's
 // new speed and heading, so the passes of one tick can be computed side by side and in
@@ -12,19 +13,21 @@
 
 namespace vantorel {
 
-enum class SimdPath { scalar, sse2, avx, avx512 };
+enum class SimdPath { scalar, sse2, avx, avx512, simd128 };
 
-// "scalar", "sse2", "avx", "avx512".
+// "scalar", "sse2", "avx", "avx512", "simd128".
 std::string_view pathName(SimdPath path);
 // Whether this build and this CPU can run the path (for AVX and AVX-512, also whether
-// the operating system saves their registers).
+// the operating system saves their registers; for simd128, whether this is the browser
+// program built with WebAssembly SIMD).
 bool pathAvailable(SimdPath path);
-// Bodies a path computes at once: 1, 2, 4 or 8.
+// Bodies a path computes at once: 1, 2, 4 or 8 (4 for simd128: two registers of two).
 std::size_t laneWidth(SimdPath path);
-// The widest path this CPU runs.
+// The widest path this CPU (or this browser program) runs.
 SimdPath bestPath();
 // The path every pass takes, chosen once: the environment variable VANTOREL_SIMD
-// (scalar, sse2, avx or avx512) when it names a path this CPU runs, else bestPath().
+// (scalar, sse2, avx, avx512 or simd128) when it names a path this CPU runs, else
+// bestPath().
 SimdPath activePath();
 
 // What every pass of one batch reads besides positions.
@@ -91,6 +94,22 @@ void computePassesAvx512(const PassSystem& system, const PassTask* tasks, std::s
 void computeTargetsAvx512(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
 void sinCosAvx512(const double* x, std::size_t count, double* sin, double* cos);
 void atanAvx512(const double* x, std::size_t count, double* atan);
+// The WebAssembly SIMD path: gravity_pass_simd128.cpp, compiled twice for the browser,
+// with -msimd128 into the SIMD program and without into the other, where the path is
+// not built (simd128Built() is false) and these are never called. A module holding
+// SIMD instructions does not even load in a browser without them, so the page chooses
+// between the two programs, not the program between its paths.
+bool simd128Built();
+// Bodies the simd128 path computes at once: two WebAssembly SIMD registers of two
+// doubles side by side (lanes::Twice<lanes::Simd128>), since one register's chain of
+// dependent operations leaves the CPU waiting (measured at 100 bodies: `simulate`
+// under node 20 1.5 times faster with two registers than with one, the page in
+// chromium 1.15 times).
+inline constexpr std::size_t simd128Lanes = 4;
+void computePassesSimd128(const PassSystem& system, const PassTask* tasks, std::size_t count, PassResult* results);
+void computeTargetsSimd128(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
+void sinCosSimd128(const double* x, std::size_t count, double* sin, double* cos);
+void atanSimd128(const double* x, std::size_t count, double* atan);
 }  // namespace detail
 
 }  // namespace vantorel

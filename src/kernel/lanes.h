@@ -3,7 +3,9 @@
 // holds one or more doubles; its companion LaneTraits<V>::Float holds as many floats,
 // lane for lane. Plain double (with float) is the scalar reference; kernel/lanes_sse2.h,
 // kernel/lanes_avx.h and kernel/lanes_avx512.h wrap two, four and eight lanes of the
-// vector registers with the same operators.
+// vector registers with the same operators, kernel/lanes_simd128.h two lanes of
+// WebAssembly SIMD for the browser, and kernel/lanes_twice.h makes one lane type of
+// two registers of another.
 //
 // What a lane type offers (V v, w and F f, g of its Float type; M m of either mask):
 //   V(d), F(x)              every lane d, every lane x

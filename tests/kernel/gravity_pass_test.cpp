@@ -1,4 +1,5 @@
-// Every path of the gravity passes (scalar, SSE2, AVX) against the plain one-pair-at-a-
+// Every path of the gravity passes (scalar, SSE2, AVX, AVX-512; in the browser build,
+// which tests/web runs under node, scalar and simd128) against the plain one-pair-at-a-
 // time pass, bit for bit, on stored systems as they evolve and on systems built to
 // reach every corner of a pair.
 
@@ -33,7 +34,7 @@ using testing::systemOf;
 
 std::vector<SimdPath> availablePaths() {
     std::vector<SimdPath> paths;
-    for (SimdPath p : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx, SimdPath::avx512}) {
+    for (SimdPath p : {SimdPath::scalar, SimdPath::sse2, SimdPath::avx, SimdPath::avx512, SimdPath::simd128}) {
         if (pathAvailable(p)) paths.push_back(p);
     }
     return paths;
@@ -231,11 +232,18 @@ TEST(SimdPaths, TheScalarPathIsAlwaysThereAndTheActiveOneRuns) {
     if (pathAvailable(SimdPath::avx512)) {
         EXPECT_EQ(bestPath(), SimdPath::avx512);
     }
+    // The browser program built with WebAssembly SIMD runs that path unless told not to.
+    if (pathAvailable(SimdPath::simd128)) {
+        EXPECT_EQ(bestPath(), SimdPath::simd128);
+    }
 }
 
 // The CPU check against the operating system's own view: Linux lists avx512f among a
 // CPU's flags only when it also saves the AVX-512 registers.
 TEST(SimdPaths, AvxAndAvx512AreAvailableExactlyWhereLinuxListsThem) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the browser build runs no x86 path, whatever the CPU under it";
+#endif
     std::ifstream cpuinfo("/proc/cpuinfo");
     std::string line;
     while (std::getline(cpuinfo, line) && !line.starts_with("flags")) {

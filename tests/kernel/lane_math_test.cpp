@@ -149,7 +149,7 @@ std::vector<double> sample(const std::string& kind) {
 
 TEST(LaneMath, EveryPathGivesTheScalarBits) {
     std::vector<SimdPath> paths;
-    for (SimdPath p : {SimdPath::sse2, SimdPath::avx, SimdPath::avx512}) {
+    for (SimdPath p : {SimdPath::sse2, SimdPath::avx, SimdPath::avx512, SimdPath::simd128}) {
         if (pathAvailable(p)) paths.push_back(p);
     }
     for (const std::string kind : {"reduced angles", "angles of the lab", "hard cases",
@@ -174,7 +174,9 @@ TEST(LaneMath, EveryPathGivesTheScalarBits) {
             }
         }
     }
+#if !defined(__EMSCRIPTEN__)
     if (!pathAvailable(SimdPath::avx512)) std::cout << "(this CPU runs no AVX-512: that path was not compared)\n";
+#endif
 }
 
 }  // namespace

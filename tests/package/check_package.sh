@@ -112,11 +112,11 @@ printf 'type\nstate %s\n' "$work/preset-state.csv" >"$work/preset.script"
 "$binary" --headless --script "$work/preset.script" --preset circular-orbit || fail "--preset circular-orbit failed"
 [ "$(wc -l <"$work/preset-state.csv")" -eq 3 ] || fail "--preset did not load the preset's two bodies"
 echo "presets: $presets systems, each with a student's sheet and a key, readme.txt beside them"
-# The browser page: the program, its page and scripts, the lessons of the installed
-# presets with their students' sheets (never a key), the offline files; and pako's
-# licence in the copyright file.
-for f in index.html page.js vantorel.js vantorel.wasm presets.json sw.js manifest.webmanifest icon.svg icon-192.png \
-  icon-512.png pako_deflate.min.js; do
+# The browser page: the program (with WebAssembly SIMD and without), its page and
+# scripts, the lessons of the installed presets with their students' sheets (never a
+# key), the offline files; and pako's licence in the copyright file.
+for f in index.html page.js vantorel.js vantorel.wasm vantorel-simd.js vantorel-simd.wasm presets.json sw.js \
+  manifest.webmanifest icon.svg icon-192.png icon-512.png pako_deflate.min.js; do
   [ -s "$share/web/$f" ] || fail "the page lacks /usr/share/vantorel/web/$f"
 done
 for system in "$share"/presets/*.sys; do

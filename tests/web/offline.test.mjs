@@ -59,6 +59,8 @@ test('the manifest names the page, its start and its icons at 192 and 512 pixels
   // A version of its own for each build: the service worker names every file it keeps.
   const worker = readFileSync(join(webBuild, 'page', 'sw.js'), 'utf8');
   assert.match(worker, /const version = '[0-9a-f]{16}';/);
-  for (const name of ['index.html', 'vantorel.wasm', 'presets.json', 'icon-512.png']) assert.ok(worker.includes(`'${name}'`));
+  for (const name of ['index.html', 'vantorel.wasm', 'vantorel-simd.wasm', 'presets.json', 'icon-512.png']) {
+    assert.ok(worker.includes(`'${name}'`), name);
+  }
   assert.deepEqual(problems, []);
 });

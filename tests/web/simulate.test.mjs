@@ -1,7 +1,8 @@
-// The program built for WebAssembly computes what the desktop program computes:
-// `simulate` under node against the stored expected results, every tick of the
-// traces against the desktop's, and a generated system of 100 bodies run headless
-// (its screenshot written without libpng).
+// The program built for WebAssembly computes what the desktop program computes, built
+// with WebAssembly SIMD and without: `simulate` under node against the stored expected
+// results, every tick of the traces against the desktop's, a generated system of 100
+// bodies run headless (its screenshot written without libpng), and the same system
+// through 100,000 ticks (the one slow test here: a minute or two).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -11,11 +12,16 @@ import { promisify } from 'node:util';
 import { differingPixels, fixtures, nativeBinary, readPng, temporaryDir, webBuild } from './support.mjs';
 
 const run = promisify(execFile);
-const nodeProgram = join(webBuild, 'node', 'vantorel_node.js');
+// The node programs: the page's two builds, each with its own kernel path.
+const nodePrograms = [
+  { name: 'without SIMD', file: join(webBuild, 'node', 'vantorel_node.js') },
+  { name: 'WebAssembly SIMD', file: join(webBuild, 'node', 'vantorel_node_simd.js') },
+];
 
 // emscripten 3.1.6 output under Node 20 loads its .wasm with fetch unless told not to.
-function runWasm(args, options = {}) {
-  return run(process.execPath, ['--no-experimental-fetch', nodeProgram, ...args], options);
+function runWasm(program, args, options = {}) {
+  return run(process.execPath, ['--no-experimental-fetch', program.file, ...args],
+    { maxBuffer: 64 << 20, ...options });
 }
 
 // Values (cells after the header) that differ between two CSV texts of the same shape.
@@ -47,26 +53,33 @@ for (const c of cases) {
     const dir = temporaryDir(t);
     const system = join(fixtures, 'systems', c.system);
     const args = ['simulate', system, ...c.args];
-    await runWasm([...args, '--state-out', join(dir, 'final.csv'), '--trace', join(dir, 'wasm.csv'), '--every', '1']);
     await run(nativeBinary, [...args, '--trace', join(dir, 'desktop.csv'), '--every', '1']);
-
-    const final = differingValues(readFileSync(join(dir, 'final.csv'), 'latin1'),
-      readFileSync(join(fixtures, 'expected', c.expected), 'latin1'));
-    const trace = differingValues(readFileSync(join(dir, 'wasm.csv'), 'latin1'),
-      readFileSync(join(dir, 'desktop.csv'), 'latin1'));
-    t.diagnostic(`${c.expected}: ${final.differing} of ${final.values} values differ; ` +
-      `trace: ${trace.differing} of ${trace.values}`);
-    assert.equal(final.differing, 0);
-    assert.equal(trace.differing, 0);
+    const desktop = readFileSync(join(dir, 'desktop.csv'), 'latin1');
+    const expected = readFileSync(join(fixtures, 'expected', c.expected), 'latin1');
+    for (const [k, program] of nodePrograms.entries()) {
+      const final = join(dir, `final-${k}.csv`);
+      const trace = join(dir, `wasm-${k}.csv`);
+      await runWasm(program, [...args, '--state-out', final, '--trace', trace, '--every', '1']);
+      const finalDiff = differingValues(readFileSync(final, 'latin1'), expected);
+      const traceDiff = differingValues(readFileSync(trace, 'latin1'), desktop);
+      t.diagnostic(`${program.name}: ${c.expected}: ${finalDiff.differing} of ${finalDiff.values} values differ; ` +
+        `trace: ${traceDiff.differing} of ${traceDiff.values}`);
+      assert.equal(finalDiff.differing, 0, program.name);
+      assert.equal(traceDiff.differing, 0, program.name);
+    }
   });
 }
 
+const generate100 = 'type N\ntype c\ntype 100\ntype\n';
+
 test('100 generated bodies run headless under node as on the desktop', async (t) => {
   const dir = temporaryDir(t);
+  const starts = [['desktop', (args) => run(nativeBinary, args)],
+    ...nodePrograms.map((program, k) => [`wasm-${k}`, (args) => runWasm(program, args)])];
   const outputs = {};
-  for (const [name, start] of [['wasm', runWasm], ['desktop', (args) => run(nativeBinary, args)]]) {
+  for (const [name, start] of starts) {
     const script = join(dir, `${name}.txt`);
-    writeFileSync(script, 'type N\ntype c\ntype 100\ntype\ntype E\ntype n\ntype\ntype\nwait 200\n' +
+    writeFileSync(script, generate100 + 'type E\ntype n\ntype\ntype\nwait 200\n' +
       `state ${join(dir, name + '.csv')}\nscreenshot ${join(dir, name + '.png')}\n`);
     await start(['--headless', '--script', script, '--seed', '7', '--transcript', join(dir, `${name}-transcript.txt`)]);
     outputs[name] = {
@@ -75,10 +88,62 @@ test('100 generated bodies run headless under node as on the desktop', async (t)
       screen: readPng(readFileSync(join(dir, `${name}.png`))),
     };
   }
-  const state = differingValues(outputs.wasm.state, outputs.desktop.state);
-  t.diagnostic(`100 bodies after 200 ticks: ${state.differing} of ${state.values} values differ`);
-  assert.equal(state.differing, 0);
-  assert.equal(outputs.wasm.transcript, outputs.desktop.transcript);
-  // The screenshot from the writer without libpng shows the same pixels.
-  assert.equal(differingPixels(outputs.wasm.screen, outputs.desktop.screen), 0);
+  for (const [k, program] of nodePrograms.entries()) {
+    const wasm = outputs[`wasm-${k}`];
+    const state = differingValues(wasm.state, outputs.desktop.state);
+    t.diagnostic(`${program.name}: 100 bodies after 200 ticks: ${state.differing} of ${state.values} values differ`);
+    assert.equal(state.differing, 0, program.name);
+    assert.equal(wasm.transcript, outputs.desktop.transcript, program.name);
+    // The screenshot from the writer without libpng shows the same pixels.
+    assert.equal(differingPixels(wasm.screen, outputs.desktop.screen), 0, program.name);
+  }
+});
+
+// The first tick of a trace (rows of tick, scale, body, ...) at which two differ.
+function firstDifferingTick(a, b) {
+  const rowsA = a.trimEnd().split('\n');
+  const rowsB = b.trimEnd().split('\n');
+  for (let r = 1; r < Math.min(rowsA.length, rowsB.length); r++) {
+    if (rowsA[r] !== rowsB[r]) return rowsA[r].split(',')[0];
+  }
+  return rowsA.length === rowsB.length ? null : 'the end of the shorter trace';
+}
+
+// Where a single unit in the last place of one pair's sin, cos or atan reaches a stored
+// float, the runs part and never meet again: with a C library's functions that was
+// expected about once in 3e9 to 1e10 pairs, and these 100,000 ticks are 990 million.
+test('100 generated bodies through 100,000 ticks under node as on the desktop', async (t) => {
+  const dir = temporaryDir(t);
+  const system = join(dir, 'bodies.sys');
+  const script = join(dir, 'make.txt');
+  writeFileSync(script, generate100 + `type S\ntype ${system}\ntype\ntype x\n`);
+  await run(nativeBinary, ['--headless', '--script', script, '--seed', '7']);
+  const args = ['simulate', system, '--ticks', '100000'];
+  const outputsOf = (name) => [
+    '--state-out', join(dir, `${name}-final.csv`), '--trace', join(dir, `${name}-trace.csv`), '--every', '1000'];
+  // The programs run side by side: the one without SIMD takes two or three minutes.
+  const started = process.hrtime.bigint();
+  const seconds = {};
+  const timed = (name, running) => running.then(() => {
+    seconds[name] = Number(process.hrtime.bigint() - started) / 1e9;
+  });
+  await Promise.all([
+    timed('desktop', run(nativeBinary, [...args, ...outputsOf('desktop')], { maxBuffer: 64 << 20 })),
+    ...nodePrograms.map((program, k) => timed(program.name, runWasm(program, [...args, ...outputsOf(`wasm-${k}`)]))),
+  ]);
+  const desktop = {
+    final: readFileSync(join(dir, 'desktop-final.csv'), 'latin1'),
+    trace: readFileSync(join(dir, 'desktop-trace.csv'), 'latin1'),
+  };
+  for (const [k, program] of nodePrograms.entries()) {
+    const final = readFileSync(join(dir, `wasm-${k}-final.csv`), 'latin1');
+    const trace = readFileSync(join(dir, `wasm-${k}-trace.csv`), 'latin1');
+    const finalDiff = differingValues(final, desktop.final);
+    const traceDiff = differingValues(trace, desktop.trace);
+    t.diagnostic(`${program.name} (${seconds[program.name].toFixed(0)} s): after 100,000 ticks ` +
+      `${finalDiff.differing} of ${finalDiff.values} values differ; every 1,000th tick: ${traceDiff.differing} of ` +
+      `${traceDiff.values}`);
+    assert.equal(traceDiff.differing, 0, `${program.name}: the runs part at tick ${firstDifferingTick(trace, desktop.trace)}`);
+    assert.equal(finalDiff.differing, 0, program.name);
+  }
 });

@@ -4,6 +4,8 @@
 #include <emscripten.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "platform/window.h"
 
 namespace vantorel {
@@ -15,6 +17,22 @@ namespace {
 // own mask applies instead.
 EM_JS(int, nodeFileMask, (), { return process.umask(); });
 const bool maskSet = (::umask(static_cast<mode_t>(nodeFileMask())), true);
+
+// Emscripten gives a program its own environment, not the node process's: the kernel's
+// path (VANTOREL_SIMD, as on the desktop) is copied in, before any tick chooses it.
+// clang-format off
+EM_JS(int, nodeSimdSetting, (char* out, int size), {
+    const value = process.env.VANTOREL_SIMD;
+    if (value === undefined || lengthBytesUTF8(value) >= size) return 0;
+    stringToUTF8(value, out, size);
+    return 1;
+});
+// clang-format on
+const bool pathSet = [] {
+    char value[32];
+    if (nodeSimdSetting(value, sizeof value)) ::setenv("VANTOREL_SIMD", value, 1);
+    return true;
+}();
 
 }  // namespace
 

@@ -377,8 +377,14 @@
     },
   };
 
+  // The program built with WebAssembly SIMD where the browser validates a module using
+  // one of its instructions (f64x2.promote_low_f32x4 of a splat), else the one without:
+  // the same results, bit for bit, either way.
+  const simd = typeof WebAssembly === 'object' && WebAssembly.validate(new Uint8Array([
+    0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0, 65, 0, 253, 15, 253, 95, 11]));
   const script = document.createElement('script');
-  script.src = 'vantorel.js';
-  script.onerror = () => say('vantorel.js is missing: build the page with tools/build-web.sh.');
+  script.src = simd ? 'vantorel-simd.js' : 'vantorel.js';
+  script.onerror = () => say(script.src.slice(script.src.lastIndexOf('/') + 1) +
+    ' is missing: build the page with tools/build-web.sh.');
   document.body.appendChild(script);
 })();
