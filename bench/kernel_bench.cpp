@@ -152,6 +152,8 @@ void BM_FloorPairOwn(benchmark::State& state) {
         case SimdPath::avx512:
             runFloor(state, bench::floorPairsAvx512, 8);
             break;
+        case SimdPath::simd128:  // the browser's path: never available here
+            break;
     }
 }
 BENCHMARK(BM_FloorPairOwn)->DenseRange(0, 3)->Threads(1)->Threads(cores)->UseRealTime();
