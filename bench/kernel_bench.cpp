@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "floor_lanes.h"
 #include "kernel/gravity_pass.h"
 #include "kernel/kernel.h"
 #include "kernel/lanes_sse2.h"
+#include "kernel/tick_plan.h"
 
 namespace vantorel {
 namespace {
@@ -103,7 +103,7 @@ void runFloor(benchmark::State& state, FloorPairs floor, std::size_t width) {
                            benchmark::Counter::kIs1000);
 }
 
-const int cores = static_cast<int>(std::thread::hardware_concurrency());
+const int cores = static_cast<int>(availableCores());
 
 #if defined(VANTOREL_BENCH_SLEEF)
 // The same calls through SLEEF's deterministic AVX forms, four pairs a vector, with the

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "kernel/pair_kernel.h"
+#include "kernel/tick_plan.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ void check(std::uint64_t first, std::uint64_t last, Counts& counts) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : std::thread::hardware_concurrency();
+    unsigned threads = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : vantorel::availableCores();
     if (threads == 0) threads = 1;
     constexpr std::uint64_t all = std::uint64_t{1} << 32;
     constexpr std::uint64_t chunk = std::uint64_t{1} << 24;

@@ -41,6 +41,7 @@
 
 #include "kernel/gravity_pass.h"
 #include "kernel/lanes.h"
+#include "kernel/tick_plan.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ std::uint64_t powDifferences(std::uint64_t first, std::uint64_t last) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    unsigned threads = std::thread::hardware_concurrency();
+    unsigned threads = vantorel::availableCores();
     std::uint64_t atanSample = 300'000'000;
     std::string hardCases;
     for (int k = 1; k < argc; ++k) {
