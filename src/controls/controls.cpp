@@ -238,7 +238,7 @@ StripText Controls::stripText() const {
     if (startHeld_) state.startKey = binding(Action::pause);
     state.cap = cap_;
     state.recording = recordWanted_ && !recordFile_.empty();
-    state.recordFile = recordFile_.substr(recordFile_.rfind('/') + 1);  // (npos + 1 is 0)
+    state.recordFile = lastPathPart(recordFile_);
     state.recordRows = recordRows_;
     state.hint = settings_.lessonHint;
     if (Clock::now() < noticeUntil_) state.notice = notice_;

@@ -195,14 +195,14 @@ namespace {
 // Symbolic links the kernel follows in one path before it gives up (ELOOP).
 constexpr int linkHops = 40;
 
+}  // namespace
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
-
-}  // namespace
 
 std::string trailingLinksFollowed(FileLayer& layer, const std::string& path) {
     std::string file = path;

@@ -140,5 +140,8 @@ std::string trailingLinksFollowed(FileLayer& layer, const std::string& path);
 
 // What follows the last '/' of `path`: the file's own name, as notices show it.
 std::string lastPathPart(const std::string& path);
+// What comes before it: the folder the path names its file in ("." for a bare name,
+// "/" for a file in the root).
+std::string folderOf(const std::string& path);
 
 }  // namespace vantorel

@@ -39,13 +39,6 @@ const char* const notRegular = "Not a regular file";
 
 Failure systemFailure(int error) { return failure(std::strerror(error)); }
 
-std::string directoryOf(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 std::string inDirectory(const std::string& dir, std::string_view name) {
     return (dir == "/" ? dir : dir + "/") + std::string(name);
 }
@@ -109,7 +102,7 @@ void forgetCreated(FileLayer& layer, Target& target) {
 // folder refuses: the links at the end of the path are followed by hand, which only
 // names the folder and opens nothing.
 std::string folderForNewFile(FileLayer& layer, const std::string& path) {
-    std::string dir = directoryOf(trailingLinksFollowed(layer, path));
+    std::string dir = folderOf(trailingLinksFollowed(layer, path));
     std::string resolved;
     if (layer.resolvePath(dir, resolved) == 0) dir = resolved;
     return dir;
@@ -186,7 +179,7 @@ std::optional<Failure> openTarget(FileLayer& layer, const std::string& path, Tar
     layer.close(fd);
     if (!real) return systemFailure(error);
     target.path = *real;
-    target.folder = directoryOf(target.path);
+    target.folder = folderOf(target.path);
     // The place is known now, and the empty file made to learn it goes again at once,
     // so that a save killed from here on leaves no file where there was none.
     forgetCreated(layer, target);
