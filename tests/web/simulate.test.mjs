@@ -1,8 +1,8 @@
 // The program built for WebAssembly computes what the desktop program computes, built
 // with WebAssembly SIMD and without: `simulate` under node against the stored expected
 // results, every tick of the traces against the desktop's, a generated system of 100
-// bodies run headless (its screenshot written without libpng), and the same system
-// through 100,000 ticks (the one slow test here: a minute or two).
+// bodies run headless (its screenshot written without libpng), a Save under node, and
+// the same 100 bodies through 100,000 ticks (the one slow test here: a minute or two).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
@@ -146,4 +146,22 @@ test('100 generated bodies through 100,000 ticks under node as on the desktop', 
     assert.equal(traceDiff.differing, 0, `${program.name}: the runs part at tick ${firstDifferingTick(trace, desktop.trace)}`);
     assert.equal(finalDiff.differing, 0, program.name);
   }
+});
+
+test('a Save under node writes the file the desktop writes, over an older one too', async (t) => {
+  const dir = temporaryDir(t);
+  const saved = {};
+  const starts = [
+    ['desktop', (args) => run(nativeBinary, args)],
+    ...nodePrograms.map((program) => [program.name, (args) => runWasm(program, args)])];
+  for (const [k, [name, start]] of starts.entries()) {
+    const file = join(dir, `saved-${k}.sys`);
+    writeFileSync(file, 'an older file\r\n');
+    const script = join(dir, `save-${k}.txt`);
+    writeFileSync(script, `type N\ntype c\ntype 5\ntype\ntype S\ntype ${file}\ntype 1\ntype\n`);
+    await start(['--headless', '--script', script, '--seed', '7']);
+    saved[name] = readFileSync(file, 'latin1');
+  }
+  assert.notEqual(saved.desktop, 'an older file\r\n');
+  for (const program of nodePrograms) assert.equal(saved[program.name], saved.desktop, program.name);
 });
