@@ -247,9 +247,11 @@ StripText Controls::stripText() const {
         {Action::slower, "slower"}, {Action::faster, "faster"},         {Action::status, "strip"},
         {Action::record, "record"},
     };
+    // Whole hints only, as many as the row holds (a page's longer key names leave the last out).
     for (const auto& [action, word] : hints) {
-        if (!state.keys.empty()) state.keys += "  ";
-        state.keys += binding(action) + " " + word;
+        const std::string hint = (state.keys.empty() ? "" : "  ") + binding(action) + " " + word;
+        if (state.keys.size() + hint.size() > static_cast<std::size_t>(stripColumns)) break;
+        state.keys += hint;
     }
     StatusFigures figures;
     {

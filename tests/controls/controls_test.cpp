@@ -484,7 +484,10 @@ TEST_F(ControlsTest, NoticesAndTheStripNameTheBackendsKeys) {
     EXPECT_NE(notice(controls).find("Step: pause first ([pause]), then [step] runs one tick"), std::string::npos)
         << notice(controls);
     controls.setSimulationRunning(false);
-    EXPECT_TRUE(controls.stripText()[1].starts_with("[help] help  [screenshot] screenshot")) << controls.stripText()[1];
+    EXPECT_EQ(controls.stripText()[1], "[help] help  [screenshot] screenshot  [pause] pause  [slower] slower");
+    // The page's names: the hints that do not fit the row whole are left out, never cut.
+    controls.nameBindings([](Action a) { return std::string("Alt+") + actionInfo(a).name[0]; });
+    EXPECT_EQ(controls.stripText()[1], "Alt+h help  Alt+s screenshot  Alt+p pause  Alt+s slower  Alt+f faster");
 }
 
 TEST(StatusStrip, FiguresAndTheirAbsence) {
