@@ -9,6 +9,7 @@
 #include <cfenv>
 #include <chrono>
 #include <cstddef>
+#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -37,29 +38,36 @@ TEST(WorkTeam, EveryItemOfEveryJobRunsOnce) {
 
 TEST(WorkTeam, ItemsRunInTheCallersRoundingMode) {
     // The team's threads start in the default environment; an item sees the caller's
-    // (here a rounding mode no thread starts in), on whichever thread it runs. The
-    // caller's items wait (for at most two seconds) until the team has taken one, so
-    // that the team's threads take part however busy the machine is.
+    // (here a rounding mode no thread starts in), on whichever thread it runs. Every
+    // item waits (for at most two seconds) until a second thread has taken one, so that
+    // more than one thread takes part however busy the machine is: the caller may be
+    // held up while a helper takes every item, or a helper wake late.
     WorkTeam team(6);
     std::vector<int> modes(400, -1);
     std::vector<std::thread::id> ranOn(400);
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<bool> teamTookOne{false};
+    std::mutex firstLock;
+    std::thread::id first;
+    std::atomic<bool> secondTookOne{false};
     const int old = std::fegetround();
     std::fesetround(FE_UPWARD);
     team.run(modes.size(), [&](std::size_t i) {
-        if (std::this_thread::get_id() != caller) {
-            teamTookOne.store(true);
-        } else {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-            while (!teamTookOne.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        const std::thread::id me = std::this_thread::get_id();
+        {
+            const std::lock_guard<std::mutex> hold(firstLock);
+            if (first == std::thread::id()) {
+                first = me;
+            } else if (me != first) {
+                secondTookOne.store(true);
+            }
         }
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!secondTookOne.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
         modes[i] = std::fegetround();
-        ranOn[i] = std::this_thread::get_id();
+        ranOn[i] = me;
     });
     std::fesetround(old);
     std::set<std::thread::id> threads(ranOn.begin(), ranOn.end());
-    EXPECT_GT(threads.size(), 1u) << "the team's threads took no item";
+    EXPECT_GT(threads.size(), 1u) << "one thread took every item";
     for (std::size_t i = 0; i < modes.size(); ++i) ASSERT_EQ(modes[i], FE_UPWARD) << "item " << i;
 }
 
