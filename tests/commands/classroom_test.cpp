@@ -51,7 +51,7 @@ protected:
         options.shotsDirectory = dir.path().string();
     }
     // Past "LOADED.", then "E", whole-screen box, factor 1, accepted.
-    static std::string enter(const std::string& zoom = "") { return "type\ntype e\ntype n\ntype " + zoom + "\ntype\n"; }
+    static std::string enter(const std::string& zoom = "") { return testing::enterSimulation(zoom); }
     std::string at(const std::string& name) const { return (dir / name).string(); }
     static std::string tickOf(const std::string& stateCsv) {
         const auto row = stateCsv.find('\n') + 1;
