@@ -58,6 +58,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 
 std::string fixturePath(const std::string& name) { return std::string(VANTOREL_FIXTURES) + "/" + name; }
 
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        if (!line.empty() && line.back() == ',') fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 
 ProgramRun runProgram(const std::string& arguments, const TempDir& dir, const std::string& input,

@@ -42,6 +42,10 @@ std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string fixturePath(const std::string& name);
 
+// A CSV file as rows of fields, the header first; a line ending in a comma ends in an
+// empty field.
+std::vector<std::vector<std::string>> csvRows(const std::string& text);
+
 // `s` in single quotes, one word for the shell (s holds no single quote).
 std::string quoted(const std::string& s);
 
