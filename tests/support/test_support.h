@@ -24,6 +24,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Environment variables set (or, with no value, unset) for a test, and put back as
+// they were when the object goes.
+class Environment {
+public:
+    Environment() = default;
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    void set(const char* name, const std::optional<std::string>& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // The current folder and the environment of the user's folders (HOME, XDG_CONFIG_HOME,
 // XDG_PICTURES_DIR) set for a test, and put back as they were when the object goes.
 class UserFolders {
@@ -35,7 +49,7 @@ public:
 
 private:
     std::filesystem::path oldCurrent_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> oldEnvironment_;
+    Environment environment_;
 };
 
 std::string readFile(const std::filesystem::path& path);
