@@ -7,8 +7,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  canvasPixels, desktopThenPage, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, pageAddress, play,
-  readPageFile, readPng, runNative, startedProgram, temporaryDir, typedSystem, webBuild,
+  canvasPixels, desktopThenPage, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, pageAddress,
+  pageErrors, play, readPageFile, readPng, runNative, startedProgram, temporaryDir, typedSystem, webBuild,
 } from './support.mjs';
 
 // Two bodies typed in, the simulation entered with the view centred, 40 ticks, then
@@ -285,8 +285,7 @@ test('seed and tick cap from the page address reach the program', async (t) => {
 test('an address with a mistyped setting says which, and the program is not started', async (t) => {
   const context = await openBrowser(t);
   const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   const address = await pageAddress();
   const cases = [
     ['tps=0', 'tps'], ['tps=-1', 'tps'], ['tps=nan', 'tps'], ['tps=', 'tps'], ['tps=1e400', 'tps'],
@@ -313,8 +312,7 @@ test('an address with a mistyped setting says which, and the program is not star
 test('a program that ends at once shows its own message and the ended notice', async (t) => {
   const context = await openBrowser(t);
   const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   await page.addInitScript(() => { window.vantorelTestArguments = ['--tps', '0']; });
   await page.goto(await pageAddress());
   await page.waitForSelector('#ended', { state: 'visible' });

@@ -8,7 +8,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   desktopThenPage, fixtures as fixturesDir, listedNames, openBrowser, openBrowserWithQuota, openProgram, pageAddress,
-  play, readPageFile, screenText, startedProgram, storedKeys, typedSystem,
+  pageErrors, play, readPageFile, screenText, startedProgram, storedKeys, typedSystem,
 } from './support.mjs';
 
 const generated = (count) => `type N\ntype c\ntype ${count}\ntype\n`;
@@ -89,8 +89,7 @@ test('a save into full storage fails with its reason, keeps the old file and lea
     // reads the quota once, at its first write).
     const { page, setQuota } = await openBrowserWithQuota(t);
     await setQuota(512 * 1024);
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(String(error)));
+    const problems = pageErrors(page);
     await page.goto((await pageAddress()) + '?seed=7');
     await startedProgram(page);
     // A small file of that name, then a system of 20,000 bodies (1.7 MB) saved over it.

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { desktopThenPage, openBrowser, openProgram, play, readPageFile, typedSystem } from './support.mjs';
+import { desktopThenPage, openBrowser, openProgram, pageErrors, play, readPageFile, typedSystem } from './support.mjs';
 
 async function shareLinkOf(page) {
   await page.click('#share-button');
@@ -30,8 +30,7 @@ test('a shared link loads the system of the page that made it', async (t) => {
   const made = await readPageFile(page, '/tmp/made.csv');
 
   const other = await context.newPage();
-  const otherProblems = [];
-  other.on('pageerror', (error) => otherProblems.push(String(error)));
+  const otherProblems = pageErrors(other);
   await other.goto(link);
   await other.waitForFunction(() => window.Module && window.Module.vantorel);
   await play(other, '');

@@ -117,13 +117,19 @@ export async function pageAddress() {
   return served.url;
 }
 
+// The errors the page throws from now on, collected as texts.
+export function pageErrors(page) {
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  return problems;
+}
+
 // Opens the page with the given address query and waits until the program waits
 // for its first key. `args` are further options for the program (a transcript),
 // handed in through the page's test hook, as no address may set them.
 export async function openProgram(context, query = '', { args = null, newPage = false } = {}) {
   const page = (!newPage && context.pages()[0]) || (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   if (args) await page.addInitScript((list) => { window.vantorelTestArguments = list; }, args);
   await page.goto((await pageAddress()) + (query ? '?' + query : ''));
   await startedProgram(page);
