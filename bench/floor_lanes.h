@@ -2,9 +2,9 @@
 // The library calls of one gravity pair on a lane type, for the floor benchmarks: two
 // arctangents, two sine and cosine pairs, two square roots and the four true divisions
 // (two arctangent quotients, distance by scale, mass by squared distance), with the
-// kernel's own atan and sinCos (kernel/lane_math.h). Each instruction set's instance
-// lives in a file compiled for it (floor_avx.cpp, floor_avx512.cpp), called only when
-// the CPU runs it.
+// kernel's own atan and sinCos (kernel/lane_math.h) or, as an outside yardstick, another
+// library's. Each instruction set's instances live in a file compiled for it
+// (floor_avx.cpp, floor_avx512.cpp), called only when the CPU runs it.
 
 #include <cstddef>
 
@@ -12,12 +12,27 @@
 
 namespace vantorel::bench {
 
-// Width pairs a vector, `vectors` times over the inputs (count a multiple of the width).
-template <class V>
+// The kernel's own arctangent and sine and cosine on a lane type.
+struct KernelMath {
+    template <class V>
+    static V atan(V v) {
+        using lanes::atan;
+        return atan(v);
+    }
+    template <class V>
+    static lanes::SinCos<V> sinCos(V v) {
+        using lanes::sinCos;
+        return sinCos(v);
+    }
+};
+
+// Width pairs a vector, `vectors` times over the inputs (count a multiple of the width),
+// the arctangent and the sine and cosine taken from Math.
+template <class V, class Math = KernelMath>
 double floorPairsOn(const double* ratio, const double* angle, const double* square, std::size_t count,
                     std::size_t vectors) {
     using Traits = lanes::LaneTraits<V>;
-    using lanes::atan, lanes::sinCos, lanes::sqrt;
+    using lanes::sqrt;
     constexpr std::size_t width = Traits::width;
     V sum(0.0);
     std::size_t k = 0;
@@ -25,8 +40,8 @@ double floorPairsOn(const double* ratio, const double* angle, const double* squa
         const std::size_t a = k, b = (k + 512) % count;
         const V ra = Traits::load(ratio + a), rb = Traits::load(ratio + b);
         const V sa = Traits::load(square + a), sb = Traits::load(square + b);
-        V r = atan(ra / sa) + atan(rb / sb);
-        const lanes::SinCos<V> ca = sinCos(Traits::load(angle + a)), cb = sinCos(Traits::load(angle + b));
+        V r = Math::atan(ra / sa) + Math::atan(rb / sb);
+        const lanes::SinCos<V> ca = Math::sinCos(Traits::load(angle + a)), cb = Math::sinCos(Traits::load(angle + b));
         r = r + ((ca.sin + ca.cos) + (cb.sin + cb.cos));
         const V da = sqrt(sa), db = sqrt(sb);
         r = r + (da / ra + rb / (db * db));

@@ -10,6 +10,7 @@
 #include "kernel/kernel.h"
 #include "kernel/lanes_sse2.h"
 #include "kernel/tick_plan.h"
+#include "systems.h"
 
 namespace vantorel {
 namespace {
@@ -17,18 +18,17 @@ namespace {
 // n bodies on a square grid 7 pixels apart (none on the same row or column as the
 // next, so no zero differences), masses spread from 1e9 to 1e10.
 Model gridSystem(std::size_t n) {
-    Model model;
-    model.setStartValues();
-    model.bodyCount = static_cast<float>(n);
-    model.create();
     const auto side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n))));
-    for (std::size_t k = 0; k < n; ++k) {
+    return bench::systemOf(n, [&](std::size_t body) {
+        const std::size_t k = body - 1;
         const auto row = static_cast<float>(k / side), col = static_cast<float>(k % side);
-        model.bodies.setBody(k + 1, Body{20 + 7 * col + 0.3f * row, 20 + 7 * row + 0.2f * col, 1 + 0.001f * k,
-                                         static_cast<float>(k * 37 % 360 + 1), 2,
-                                         1e9f + 9e9f * static_cast<float>(k) / static_cast<float>(n)});
-    }
-    return model;
+        return Body{20 + 7 * col + 0.3f * row,
+                    20 + 7 * row + 0.2f * col,
+                    1 + 0.001f * k,
+                    static_cast<float>(k * 37 % 360 + 1),
+                    2,
+                    1e9f + 9e9f * static_cast<float>(k) / static_cast<float>(n)};
+    });
 }
 
 // One gravity pass of one body per iteration, cycling through the bodies, so that

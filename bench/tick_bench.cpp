@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
+#include "systems.h"
 
 namespace vantorel {
 namespace {
@@ -27,20 +28,19 @@ namespace {
 // n light bodies on rings about a heavy one, all on the screen, so that every tick
 // draws every body.
 Model ringSystem(std::size_t n) {
-    Model model;
-    model.setStartValues();
-    model.bodyCount = static_cast<float>(n);
-    model.create();
-    model.bodies.setBody(1, Body{320, 240, 0, 90, 10, 6e12f});
-    for (std::size_t k = 2; k <= n; ++k) {
+    Model model = bench::systemOf(n, [n](std::size_t k) {
+        if (k == 1) return Body{320, 240, 0, 90, 10, 6e12f};
         const double r = 40 + 190.0 * static_cast<double>(k) / static_cast<double>(n);
         const double a = 2.399963 * static_cast<double>(k);  // golden angle
         const double v = std::sqrt(6.67e-11 * 6e12 / r);
         const double heading = std::fmod(a * 180 / 3.141592653589793 + 90, 360) + 1e-3;
-        model.bodies.setBody(k,
-                             Body{static_cast<float>(320 + r * std::sin(a)), static_cast<float>(240 - r * std::cos(a)),
-                                  static_cast<float>(v), static_cast<float>(heading), 3, 1000});
-    }
+        return Body{static_cast<float>(320 + r * std::sin(a)),
+                    static_cast<float>(240 - r * std::cos(a)),
+                    static_cast<float>(v),
+                    static_cast<float>(heading),
+                    3,
+                    1000};
+    });
     model.state.currentBody = 1;
     model.state.viewBox = ViewBox{1, 640, 1, 480, 480, 360};
     return model;

@@ -24,6 +24,15 @@ void refuseUnwritable(Console& console, const std::string& reason) {
     console.askText("Hit [ENTER] to continue");
 }
 
+// The start of both Save dialogues: the file's name into `state`, then the current
+// scale after `scaleLabel`, each dialogue's own words.
+void askNameShowingScale(Console& console, ProgramState& state, const char* scaleLabel) {
+    console.printLine("The name of your system:");
+    state.systemName = console.askText("Please include path and extension");
+    console.printText(scaleLabel);
+    console.printNumber(state.scale, Ending::endOfLine);
+}
+
 // The end of both Save dialogues: writes `system` to the file named in `state`. A
 // system that cannot be written, or a write that fails, puts back the settings as
 // they were `before` the dialogue.
@@ -49,10 +58,7 @@ void finishSave(Console& console, ProgramState& state, const ProgramState& befor
 void saveFromMenu(Console& console, Model& model, FileLayer& files) {
     ProgramState& state = model.state;
     const ProgramState before = state;
-    console.printLine("The name of your system:");
-    state.systemName = console.askText("Please include path and extension");
-    console.printText("The Current scale is ");
-    console.printNumber(state.scale, Ending::endOfLine);
+    askNameShowingScale(console, state, "The Current scale is ");
     state.recommendedScale = console.askNumber("Recommended scale?");
     finishSave(console, state, before, files, systemAsStored(model));
 }
@@ -60,10 +66,7 @@ void saveFromMenu(Console& console, Model& model, FileLayer& files) {
 void saveFromSimulation(Console& console, Model& model, FileLayer& files) {
     ProgramState& state = model.state;
     const ProgramState before = state;
-    console.printLine("The name of your system:");
-    state.systemName = console.askText("Please include path and extension");
-    console.printText("Current scale = ");
-    console.printNumber(state.scale, Ending::endOfLine);
+    askNameShowingScale(console, state, "Current scale = ");
     state.recommendedScale = console.askNonNegative("Recommended scale?", "The scale must not be negative.");
     if (state.recommendedScale == 0) state.recommendedScale = 1;
 

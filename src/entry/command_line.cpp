@@ -94,24 +94,23 @@ double ticksPerSecondValue(const std::string& text) {
     return std::strtod(text.c_str(), nullptr);
 }
 
+CLI::Validator decimalCount(std::string (*problem)(const std::string&)) {
+    return CLI::Validator(
+        [problem](std::string& text) {
+            std::string refused = problem(text);
+            if (refused.empty()) text = decimalForm(text);
+            return refused;
+        },
+        "", "");
+}
+
 void addClassroomOptions(CLI::App& app, ClassroomOptions& classroom) {
     const auto plain = [](std::string (*problem)(const std::string&)) {
         return CLI::Validator([problem](std::string& text) { return problem(text); }, "", "");
     };
-    // A count is handed on in plain decimal, so that the option parser never reads a
-    // leading zero as octal or "0x" as hexadecimal.
-    const auto decimal = [](std::string (*problem)(const std::string&)) {
-        return CLI::Validator(
-            [problem](std::string& text) {
-                std::string refused = problem(text);
-                if (refused.empty()) text = decimalForm(text);
-                return refused;
-            },
-            "", "");
-    };
     app.add_option("--window-scale", classroom.windowScale,
                    "Enlarge the window by this many whole pixels (default: the largest that fits the display)")
-        ->transform(decimal(windowScaleProblem));
+        ->transform(decimalCount(windowScaleProblem));
     app.add_option("--tps", classroom.tps,
                    "Start at most this many ticks per second, or max for no cap (default: 60 in the window, "
                    "no cap with --headless)")

@@ -11,7 +11,8 @@
 
 namespace CLI {
 class App;
-}
+class Validator;
+}  // namespace CLI
 
 namespace vantorel {
 
@@ -39,6 +40,10 @@ std::string seedProblem(const std::string& text);
 // A count one of the checks above took, written as the option parser reads it alike
 // whatever its own rules for prefixes: plain decimal digits without leading zeros.
 std::string decimalForm(const std::string& text);
+// A check of a count's text by `problem`, for the option parser; the count is then
+// handed on in plain decimal (decimalForm), so that the parser never reads a leading
+// zero as octal or "0x" as hexadecimal.
+CLI::Validator decimalCount(std::string (*problem)(const std::string&));
 // The cap a --tps text that passed the check names; 0 for "max".
 double ticksPerSecondValue(const std::string& text);
 // Where the window and the page start without --tps: slow enough to watch an orbit of a

@@ -26,19 +26,6 @@ int usageError(const std::string& message) {
     return 2;
 }
 
-// A check of a count's text that says in plain words what is wrong with it; the count
-// is then handed on in plain decimal, so that the option parser never reads a leading
-// zero as octal or "0x" as hexadecimal.
-CLI::Validator decimalCount(std::string (*problem)(const std::string&)) {
-    return CLI::Validator(
-        [problem](std::string& text) {
-            std::string refused = problem(text);
-            if (refused.empty()) text = decimalForm(text);
-            return refused;
-        },
-        "", "");
-}
-
 // An output that names an input would empty it before it is read.
 std::optional<std::string> outputOverInput(const std::string& input, const std::string& inputName,
                                            const std::string& output, const std::string& outputName) {

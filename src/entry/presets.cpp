@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "entry/command_line.h"
+#include "platform/text_lines.h"
 
 namespace vantorel {
 
@@ -35,10 +36,7 @@ Result<std::vector<Preset>> parsePresetIndex(std::string_view text) {
     int number = 0;
     while (!text.empty()) {
         ++number;
-        const auto newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line = takeLine(text);
         const std::string where = "line " + std::to_string(number) + ": ";
         if (number == 1) {
             if (line != header) return failure(where + "the header is not name, description, zoom, centre, tps");

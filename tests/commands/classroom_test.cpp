@@ -21,6 +21,7 @@
 #include "kernel/tick.h"
 #include "lab/conservation.h"
 #include "platform/files.h"
+#include "support/hooked_files.h"
 #include "support/model_support.h"
 #include "support/session.h"
 
@@ -51,7 +52,7 @@ protected:
         options.shotsDirectory = dir.path().string();
     }
     // Past "LOADED.", then "E", whole-screen box, factor 1, accepted.
-    static std::string enter(const std::string& zoom = "") { return "type\ntype e\ntype n\ntype " + zoom + "\ntype\n"; }
+    static std::string enter(const std::string& zoom = "") { return testing::enterSimulation(zoom); }
     std::string at(const std::string& name) const { return (dir / name).string(); }
     static std::string tickOf(const std::string& stateCsv) {
         const auto row = stateCsv.find('\n') + 1;
@@ -156,25 +157,7 @@ TEST_F(Classroom, RecordingWritesTheStateEveryKTicksIntoAFreshFile) {
 // A recording is made as a new file: a name another program took just before it is
 // opened is passed over, never emptied.
 TEST_F(Classroom, ARecordingNeverEmptiesAFileAnotherProgramTookMeanwhile) {
-    class TakenAtTheLastMoment final : public FileLayer {
-    public:
-        int createOutput(const std::string& path) override {
-            take(path);
-            return FileLayer::createOutput(path);
-        }
-        int createNew(const std::string& path) override {
-            take(path);
-            return FileLayer::createNew(path);
-        }
-        std::string taken;
-
-    private:
-        void take(const std::string& path) {
-            if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
-            taken = path;
-            writeFile(path, "another program's");
-        }
-    } files;
+    testing::TakenAtTheLastMoment files;
     runSession(enter() + "wait 2\nkey f8\nwait 3\nkey f8\nstatus " + at("status.txt") + "\n", options, &files);
     ASSERT_FALSE(files.taken.empty());
     EXPECT_EQ(readFile(files.taken), "another program's");

@@ -22,13 +22,16 @@ const std::string system =
     " 100 100 10 90 5 0 \r\n"
     " 500 400 0 90 0 0 \r\n";
 
-std::string enter(const std::string& path) { return "type l\ntype " + path + "\ntype\ntype e\ntype n\ntype\ntype\n"; }
+// The system file `text` loaded and entered, then `keys`.
+testing::Session entered(const std::string& text, const std::string& keys) {
+    TempDir dir;
+    const std::string path = (dir / "system.sys").string();
+    writeFile(path, text);
+    return runSession(testing::loadAndEnter(path) + keys);
+}
 
 TEST(Drawing, BodiesAndTrailsAfterThreeTicks) {
-    TempDir dir;
-    const std::string path = (dir / "two.sys").string();
-    writeFile(path, system);
-    const auto session = runSession(enter(path) + "wait 3\n");
+    const auto session = entered(system, "wait 3\n");
     const Framebuffer& p = session.pixels;
     ASSERT_EQ(session.model.bodies.x[0], 130);
     // Circles at x = 100, 110, 120 are trail (colour 1), the one at 130 is the body (7).
@@ -45,10 +48,8 @@ TEST(Drawing, BodiesAndTrailsAfterThreeTicks) {
 }
 
 TEST(Drawing, FieldLineJoinsTheBodiesInItsColour) {
-    TempDir dir;
-    const std::string path = (dir / "three.sys").string();
-    writeFile(path, " 3 1\r\n 100 200 0 90 1 0 \r\n 300 200 0 90 1 0 \r\n 600 50 0 90 1 0 \r\n");
-    const auto session = runSession(enter(path) + "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 12\nwait 2\n");
+    const auto session = entered(" 3 1\r\n 100 200 0 90 1 0 \r\n 300 200 0 90 1 0 \r\n 600 50 0 90 1 0 \r\n",
+                                 "key space\ntype f\ntype y\ntype 1\ntype 2\ntype 12\nwait 2\n");
     const Framebuffer& p = session.pixels;
     EXPECT_EQ(p.pixel(200, 200), 12);
     EXPECT_EQ(p.pixel(150, 200), 12);
@@ -72,10 +73,7 @@ TEST(Drawing, FieldLineBetweenFarApartBodiesDrawsNothingOffScreen) {
 }
 
 TEST(Drawing, BadColoursDrawNothing) {
-    TempDir dir;
-    const std::string path = (dir / "two.sys").string();
-    writeFile(path, system);
-    const auto session = runSession(enter(path) + "key space\ntype t\ntype 99\ntype -3\nwait 3\n");
+    const auto session = entered(system, "key space\ntype t\ntype 99\ntype -3\nwait 3\n");
     const Framebuffer& p = session.pixels;
     for (int x = 90; x < 150; ++x) EXPECT_EQ(p.pixel(x, 100), 0) << x;
 }

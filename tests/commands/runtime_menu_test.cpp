@@ -26,7 +26,7 @@ class RunTimeMenu : public ::testing::Test {
 protected:
     RunTimeMenu() { writeFile(path, threeBodies); }
     // Load, "E", whole-screen box, factor 1, accepted.
-    std::string enter() const { return "type l\ntype " + path + "\ntype\ntype e\ntype n\ntype\ntype\n"; }
+    std::string enter() const { return testing::loadAndEnter(path); }
 
     TempDir dir;
     std::string path = (dir / "three.sys").string();
@@ -184,57 +184,53 @@ TEST_F(RunTimeMenu, ZoomRescalesAboutTheCentre) {
     EXPECT_EQ(session.model.bodies.radius[1], 6);
 }
 
-TEST(RunTimeSave, WritesTheBodiesAtTheRecommendedScaleAndPutsThemBack) {
+// One body at (420, 340) entered at scale 1, then the run-time menu's Save.
+struct OneBodySave {
+    OneBodySave() { writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n"); }
+    // Enter the system, then "s" and `file` at the name prompt, then `answers`.
+    std::string to(const std::string& file, const std::string& answers) const {
+        return testing::loadAndEnter(system) + "key space\ntype s\ntype " + file + "\n" + answers;
+    }
+
     TempDir dir;
     const std::string system = (dir / "one.sys").string();
     const std::string saved = (dir / "saved.sys").string();
-    writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
-    const auto session = runSession("type l\ntype " + system +
-                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " +
-                                    saved + "\ntype 2\ndump /dev/null\ntype\n");
-    EXPECT_EQ(readFile(saved),
+};
+
+TEST(RunTimeSave, WritesTheBodiesAtTheRecommendedScaleAndPutsThemBack) {
+    const OneBodySave save;
+    const auto session = runSession(save.to(save.saved, "type 2\ndump /dev/null\ntype\n"));
+    EXPECT_EQ(readFile(save.saved),
               " 1             2 \r\n"
               " 370           290           2.828427      90            5             1 \r\n");
     EXPECT_NE(session.transcript.find(menuPrompt + "s\nThe name of your system:\nPlease include path and extension? " +
-                                      saved +
+                                      save.saved +
                                       "\nCurrent scale =  1 \nRecommended scale?? 2\nSAVED.\n"
                                       "Hit [ENTER] to continue? \n\f"),
               std::string::npos)
         << session.transcript;
     const Model& m = session.model;
     EXPECT_EQ(m.state.recommendedScale, 2);
-    EXPECT_EQ(m.state.systemName, saved);
+    EXPECT_EQ(m.state.systemName, save.saved);
     EXPECT_EQ(m.state.scale, 1);
 }
 
 TEST(RunTimeSave, EmptyScaleWritesOneAndNegativeAsksAgain) {
-    TempDir dir;
-    const std::string system = (dir / "one.sys").string();
-    const std::string saved = (dir / "saved.sys").string();
-    writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
-    const auto session = runSession("type l\ntype " + system +
-                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " +
-                                    saved + "\ntype -2\ntype\ntype\n");
+    const OneBodySave save;
+    const auto session = runSession(save.to(save.saved, "type -2\ntype\ntype\n"));
     EXPECT_NE(session.transcript.find("Recommended scale?? -2\nThe scale must not be negative.\nRecommended scale?? \n"
                                       "SAVED.\n"),
               std::string::npos);
-    EXPECT_EQ(readFile(saved),
+    EXPECT_EQ(readFile(save.saved),
               " 1             1 \r\n"
               " 420           340           4             90            10            1 \r\n");
     EXPECT_EQ(session.model.state.recommendedScale, 1);
 }
 
 TEST(RunTimeSave, AFailedSaveGoesBackToTheSimulationUnchanged) {
-    TempDir dir;
-    const std::string system = (dir / "one.sys").string();
-    writeFile(system, " 1 0\r\n 420 340 4 90 10 1 \r\n");
-    const std::string missing = (dir / "nowhere" / "x.sys").string();
-    const auto session = runSession("type l\ntype " + system +
-                                    "\ntype\ntype e\ntype n\ntype\ntype\nkey space\n"
-                                    "type s\ntype " +
-                                    missing + "\ntype 2\ndump /dev/null\ntype\n");
+    const OneBodySave save;
+    const std::string missing = (save.dir / "nowhere" / "x.sys").string();
+    const auto session = runSession(save.to(missing, "type 2\ndump /dev/null\ntype\n"));
     EXPECT_NE(session.transcript.find("Recommended scale?? 2\n\n404: File not found.  \nPlease check the file path\n"
                                       "No such file or directory\nHit [ENTER] to continue? \n\f"),
               std::string::npos)
@@ -244,7 +240,7 @@ TEST(RunTimeSave, AFailedSaveGoesBackToTheSimulationUnchanged) {
     EXPECT_EQ(m.bodies.x[0], 424);
     EXPECT_EQ(m.bodies.speed[0], 4);
     EXPECT_EQ(m.state.recommendedScale, 1);  // as the scale prompt left it
-    EXPECT_EQ(m.state.systemName, system);
+    EXPECT_EQ(m.state.systemName, save.system);
 }
 
 }  // namespace

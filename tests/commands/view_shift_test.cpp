@@ -58,7 +58,7 @@ TEST(ViewShiftLifetime, ResetClearsIt) {
     TempDir dir;
     const std::string path = (dir / "edge.sys").string();
     writeFile(path, " 2             1 \r\n 630 240 5 90 5 1 \r\n 100 240 0 90 3 1 \r\n");
-    const std::string enter = "type l\ntype " + path + "\ntype\ntype e\ntype n\ntype\ntype\n";
+    const std::string enter = testing::loadAndEnter(path);
     const auto shifted = runSession(enter + "wait 4\ndump /dev/null\n");
     EXPECT_EQ(shifted.model.state.viewShift, (ViewShift{-480, 0}));
     const auto reset = runSession(enter + "wait 4\nkey space\ntype r\ntype\ntype\ndump /dev/null\n");

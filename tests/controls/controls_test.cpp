@@ -177,46 +177,8 @@ TEST_F(ControlsTest, ScreenshotsGetNamesThatNeverCollide) {
     EXPECT_NE(controls.freshPath("csv"), next);
 }
 
-// The real file layer, with another program that takes the name of the screenshot at
-// the last moment: just before any call that could give a file that name.
-class TakenAtTheLastMoment final : public FileLayer {
-public:
-    int createOutput(const std::string& path) override {
-        take(path);
-        return FileLayer::createOutput(path);
-    }
-    int createNew(const std::string& path) override {
-        take(path);
-        return FileLayer::createNew(path);
-    }
-    int openForWriting(const std::string& path) override {
-        take(path);
-        return FileLayer::openForWriting(path);
-    }
-    int link(const std::string& from, const std::string& to) override {
-        take(to);
-        return FileLayer::link(from, to);
-    }
-    int linkDescriptor(int fd, const std::string& to) override {
-        take(to);
-        return FileLayer::linkDescriptor(fd, to);
-    }
-    int rename(const std::string& from, const std::string& to) override {
-        take(to);
-        return FileLayer::rename(from, to);
-    }
-    std::string taken;  // the path the other program took
-
-private:
-    void take(const std::string& path) {
-        if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
-        taken = path;
-        testing::writeFile(path, "another program's");
-    }
-};
-
 TEST_F(ControlsTest, AScreenshotNeverReplacesAFileAnotherProgramTookMeanwhile) {
-    TakenAtTheLastMoment files;
+    testing::TakenAtTheLastMoment files;
     Controls controls(screen, settings(), &files);
     controls.perform(Action::screenshot);
     ASSERT_FALSE(files.taken.empty());

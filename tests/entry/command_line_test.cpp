@@ -3,10 +3,8 @@
 #include "entry/command_line.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "entry/presets.h"
@@ -192,13 +190,7 @@ TEST(PresetIndex, NameDescriptionAnswersAndPacePerLine) {
 // answers in the strip until the simulation runs.
 TEST(PresetIndex, ListedAndStartedByName) {
     testing::TempDir dir;
-    auto run = [&](const std::string& arguments) {
-        const std::string out = (dir / "out.txt").string(), err = (dir / "err.txt").string();
-        const int raw = std::system(
-            (std::string("'") + VANTOREL_BINARY + "' " + arguments + " >'" + out + "' 2>'" + err + "' </dev/null")
-                .c_str());
-        return std::tuple{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, testing::readFile(out), testing::readFile(err)};
-    };
+    auto run = [&](const std::string& arguments) { return testing::runProgram(arguments, dir); };
     const auto [listed, listed_, listError] = run("--presets");
     const std::string listing = "\n" + listed_;
     ASSERT_EQ(listed, 0) << listError;

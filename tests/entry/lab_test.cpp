@@ -19,6 +19,7 @@
 namespace vantorel {
 namespace {
 
+using testing::csvRows;
 using testing::fixturePath;
 using testing::ProgramRun;
 using testing::quoted;
@@ -26,20 +27,6 @@ using testing::readFile;
 using testing::runProgram;
 using testing::TempDir;
 using testing::writeFile;
-
-// A CSV file as rows of fields, the header first.
-std::vector<std::vector<std::string>> rowsOf(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
-        if (!line.empty() && line.back() == ',') fields.emplace_back();
-        rows.push_back(fields);
-    }
-    return rows;
-}
 
 // Column `name` of body `body`'s rows, as numbers.
 std::vector<double> column(const std::vector<std::vector<std::string>>& rows, const std::string& name, int body) {
@@ -76,8 +63,8 @@ TEST(SimulateSi, TraceIsContinuousWhereThePixelTraceJumps) {
         ASSERT_EQ(runProgram(common + " --trace " + quoted(pixels), dir).status, 0);
         ASSERT_EQ(runProgram(common + " --si --trace " + quoted(si), dir).status, 0);
 
-        const auto pixelRows = rowsOf(readFile(pixels));
-        const auto siRows = rowsOf(readFile(si));
+        const auto pixelRows = csvRows(readFile(pixels));
+        const auto siRows = csvRows(readFile(si));
         ASSERT_EQ(siRows[0],
                   (std::vector<std::string>{"tick", "time_s", "body", "x_m", "y_m", "vx_m_s", "vy_m_s", "mass_kg"}));
         ASSERT_EQ(siRows.size(), pixelRows.size());
@@ -115,7 +102,7 @@ TEST(SimulateSi, ShiftColumnsAddToThePixelTraceAndNothingElseChanges) {
         }
         EXPECT_EQ(cut, readFile(without));
     }
-    const auto rows = rowsOf(readFile(shifted));
+    const auto rows = csvRows(readFile(shifted));
     EXPECT_EQ(rows[0].back(), "shift_y");
     // x - shift_x goes on 3 a tick every third tick where x jumps by 480.
     const std::vector<double> x = column(rows, "x", 1), shift = column(rows, "shift_x", 1);
@@ -133,7 +120,7 @@ TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
                                       dir);
     ASSERT_EQ(ran.status, 0) << ran.err;
     EXPECT_EQ(ran.out, "") << "no summary when a file is written";
-    const auto rows = rowsOf(readFile(energy));
+    const auto rows = csvRows(readFile(energy));
     ASSERT_EQ(rows.size(), 1u + 12);  // ticks 0, 100, ..., 1100
     EXPECT_EQ(rows[0], (std::vector<std::string>{"tick", "time_s", "kinetic_J", "potential_J", "total_J", "drift", "px",
                                                  "py", "angular_momentum", "left_out"}));
@@ -151,7 +138,7 @@ TEST(SimulateEnergy, RowsAtTickZeroAndEveryKthTick) {
         EXPECT_EQ(rows[r][9], "0");
     }
     // The trace has the same ticks: --every applies to both.
-    EXPECT_EQ(rowsOf(readFile(trace)).size(), 1u + 2 * 12);
+    EXPECT_EQ(csvRows(readFile(trace)).size(), 1u + 2 * 12);
 }
 
 // A system large enough for the energy's pair sum to run on several threads: the
@@ -182,7 +169,7 @@ TEST(SimulateEnergy, SameFilesForEveryThreadCount) {
                                           dir);
         ASSERT_EQ(ran.status, 0) << ran.err;
         const std::string both = readFile(energy) + readFile(trace);
-        ASSERT_EQ(rowsOf(readFile(energy)).size(), 4u);
+        ASSERT_EQ(csvRows(readFile(energy)).size(), 4u);
         if (first.empty()) {
             first = both;
         } else {
@@ -226,7 +213,7 @@ TEST(Compare, SummaryAndRowsOnAStoredSystem) {
     ASSERT_TRUE(ran.out.starts_with(expected)) << ran.out;
     EXPECT_LT(std::abs(std::stod(ran.out.substr(expected.size()))), 1e-12) << ran.out;
 
-    const auto rows = rowsOf(readFile(out));
+    const auto rows = csvRows(readFile(out));
     ASSERT_EQ(rows.size(), 1u + 2 * 3);  // ticks 0, 597, 1194
     EXPECT_EQ(rows[0],
               (std::vector<std::string>{"tick", "time_s", "body", "separation_m", "drift", "reference_drift"}));

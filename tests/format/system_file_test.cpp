@@ -44,6 +44,18 @@ Fields fieldsOf(const BodyTable& table, std::size_t number) {
     return {b.x, b.y, b.speed, b.heading, b.radius, b.mass};
 }
 
+// A read that succeeded, with `count` bodies, recommended scale `scale`, and exactly
+// `bodies` in the table.
+void expectLoaded(const Result<LoadedSystem>& outcome, float count, float scale, const std::vector<Fields>& bodies) {
+    ASSERT_TRUE(outcome.ok) << outcome.reason;
+    EXPECT_EQ(outcome.value.bodyCount, count);
+    EXPECT_EQ(outcome.value.recommendedScale, scale);
+    ASSERT_EQ(outcome.value.bodies.length(), bodies.size());
+    for (std::size_t k = 0; k < bodies.size(); ++k) {
+        EXPECT_EQ(fieldsOf(outcome.value.bodies, k + 1), bodies[k]) << "body " << k + 1;
+    }
+}
+
 std::vector<std::string> splitCrLf(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -301,13 +313,8 @@ TEST(SystemFileRoundTrip, EveryDisplayFormReadsBackToTheFloatItShows) {
 }
 
 TEST(SystemFileRoundTrip, TwoBodyExampleLoadsItsValues) {
-    const Result<LoadedSystem> outcome = readFixture("two-bodies.sys");
-    ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.value.bodyCount, 2.0f);
-    EXPECT_EQ(outcome.value.recommendedScale, 2.6e-7f);
-    ASSERT_EQ(outcome.value.bodies.length(), 2u);
-    EXPECT_EQ(fieldsOf(outcome.value.bodies, 1), (Fields{320, 240, 0, 0, 10, 5.97e24f}));
-    EXPECT_EQ(fieldsOf(outcome.value.bodies, 2), (Fields{420, 240, 0.000266f, 180, 3, 7.35e22f}));
+    expectLoaded(readFixture("two-bodies.sys"), 2, 2.6e-7f,
+                 {{320, 240, 0, 0, 10, 5.97e24f}, {420, 240, 0.000266f, 180, 3, 7.35e22f}});
 }
 
 // ---------------------------------------------------------------- reading files
@@ -321,14 +328,7 @@ class ReadFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(ReadFixture, LoadsTheBodies) {
     const FixtureCase& c = GetParam();
-    const Result<LoadedSystem> outcome = readFixture(c.file);
-    ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.value.bodyCount, 2.0f);
-    EXPECT_EQ(outcome.value.recommendedScale, 2.6e-7f);
-    ASSERT_EQ(outcome.value.bodies.length(), c.bodies.size());
-    for (std::size_t k = 0; k < c.bodies.size(); ++k) {
-        EXPECT_EQ(fieldsOf(outcome.value.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
-    }
+    expectLoaded(readFixture(c.file), 2, 2.6e-7f, c.bodies);
 }
 
 const std::vector<Fields> exampleBodies = {{320, 240, 0, 0, 10, 5.97e24f}, {420, 240, 0.000266f, 180, 3, 7.35e22f}};
@@ -378,14 +378,7 @@ class ReadFields : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(ReadFields, Reads) {
     const ReadCase& c = GetParam();
-    const Result<LoadedSystem> outcome = readText(c.bytes);
-    ASSERT_TRUE(outcome.ok) << outcome.reason;
-    EXPECT_EQ(outcome.value.bodyCount, c.count);
-    EXPECT_EQ(outcome.value.recommendedScale, c.scale);
-    ASSERT_EQ(outcome.value.bodies.length(), c.bodies.size());
-    for (std::size_t k = 0; k < c.bodies.size(); ++k) {
-        EXPECT_EQ(fieldsOf(outcome.value.bodies, k + 1), c.bodies[k]) << "body " << k + 1;
-    }
+    expectLoaded(readText(c.bytes), c.count, c.scale, c.bodies);
 }
 
 using namespace std::string_literals;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
-#include <sstream>
 
 namespace vantorel::presets {
 
@@ -95,19 +94,6 @@ double Trace::offStart(const Snapshot& s) const {
 }
 
 double Trace::fromCentre(const Snapshot& s, int b) const { return std::hypot(x(s, b) - 320, y(s, b) - 240) / s.scale; }
-
-std::vector<std::vector<std::string>> csvRows(const std::string& text) {
-    std::vector<std::vector<std::string>> rows;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::vector<std::string> fields;
-        std::istringstream cells(line);
-        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
-        if (!line.empty() && line.back() == ',') fields.emplace_back();
-        rows.push_back(fields);
-    }
-    return rows;
-}
 
 Trace readTrace(const std::string& csv) {
     Trace run;

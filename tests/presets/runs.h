@@ -110,7 +110,6 @@ using testing::quoted;
 // The built program with `arguments` (already quoted for the shell), run in `dir`.
 Ran vantorel(const std::string& arguments, const testing::TempDir& dir);
 
-// A CSV file as rows of fields, the header first.
-std::vector<std::vector<std::string>> csvRows(const std::string& text);
+using testing::csvRows;
 
 }  // namespace vantorel::presets

@@ -1,15 +1,18 @@
 #pragma once
-// A file layer that makes the real calls, with a hook run before each one: the hook
-// sees the call's kind and may make it fail (by returning an errno) or do anything
-// else there, such as end the process.
+// File layers that make the real calls with something done before them: a hook run
+// before each one, which sees the call's kind and may make it fail (by returning an
+// errno) or do anything else there, such as end the process; and another program
+// taking a new file's name at the last moment.
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/files.h"
+#include "support/test_support.h"
 
 namespace vantorel::testing {
 
@@ -123,6 +126,45 @@ private:
             return -1;
         }
         return call();
+    }
+};
+
+// The real file layer, with another program that takes the name of the program's new
+// file (a screenshot's or a recording's, "vantorel-...") at the last moment: just before
+// any call that could give a file that name. It takes one name, once.
+class TakenAtTheLastMoment final : public FileLayer {
+public:
+    int createOutput(const std::string& path) override {
+        take(path);
+        return FileLayer::createOutput(path);
+    }
+    int createNew(const std::string& path) override {
+        take(path);
+        return FileLayer::createNew(path);
+    }
+    int openForWriting(const std::string& path) override {
+        take(path);
+        return FileLayer::openForWriting(path);
+    }
+    int link(const std::string& from, const std::string& to) override {
+        take(to);
+        return FileLayer::link(from, to);
+    }
+    int linkDescriptor(int fd, const std::string& to) override {
+        take(to);
+        return FileLayer::linkDescriptor(fd, to);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        take(to);
+        return FileLayer::rename(from, to);
+    }
+    std::string taken;  // the path the other program took
+
+private:
+    void take(const std::string& path) {
+        if (!taken.empty() || !std::filesystem::path(path).filename().string().starts_with("vantorel-")) return;
+        taken = path;
+        writeFile(path, "another program's");
     }
 };
 

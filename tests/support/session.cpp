@@ -35,6 +35,10 @@ Session runSession(const std::string& script, ProgramOptions options, FileLayer*
     return session;
 }
 
+std::string enterSimulation(const std::string& zoom) { return "type\ntype e\ntype n\ntype " + zoom + "\ntype\n"; }
+
+std::string loadAndEnter(const std::string& path) { return "type l\ntype " + path + "\n" + enterSimulation(); }
+
 std::string lastScreen(const std::string& transcript) {
     const auto feed = transcript.rfind('\f');
     return feed == std::string::npos ? transcript : transcript.substr(feed + 1);

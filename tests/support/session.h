@@ -29,6 +29,13 @@ Session runSession(const std::string& script, std::optional<std::uint64_t> seed 
 // the transcript option is the session's own.
 Session runSession(const std::string& script, ProgramOptions options, FileLayer* files = nullptr);
 
+// The keys that answer the main menu's "E" after a system was loaded (past "LOADED."):
+// the follow question "n", the whole screen as the box, scale `zoom` (empty: the
+// recommended one), accepted.
+std::string enterSimulation(const std::string& zoom = "");
+// The keys that load the system file `path` from the main menu, then enterSimulation().
+std::string loadAndEnter(const std::string& path);
+
 // The transcript from the last form feed on: what one screen of dialogue showed.
 std::string lastScreen(const std::string& transcript);
 

@@ -21,27 +21,35 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+Environment::~Environment() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->second)
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            ::unsetenv(it->first.c_str());
+    }
+}
+
+void Environment::set(const char* name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name);
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        ::setenv(name, value->c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
 UserFolders::UserFolders(const std::filesystem::path& current, const std::filesystem::path& home)
     : oldCurrent_(std::filesystem::current_path()) {
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_PICTURES_DIR"}) {
-        const char* value = std::getenv(name);
-        oldEnvironment_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-    ::setenv("HOME", home.c_str(), 1);
-    ::unsetenv("XDG_CONFIG_HOME");  // ~/.config, in the test's home
-    ::unsetenv("XDG_PICTURES_DIR");
+    environment_.set("HOME", home.string());
+    environment_.set("XDG_CONFIG_HOME", std::nullopt);  // ~/.config, in the test's home
+    environment_.set("XDG_PICTURES_DIR", std::nullopt);
     std::filesystem::current_path(current);
 }
 
 UserFolders::~UserFolders() {
     std::error_code ignored;
     std::filesystem::current_path(oldCurrent_, ignored);
-    for (const auto& [name, value] : oldEnvironment_) {
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -57,6 +65,19 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string fixturePath(const std::string& name) { return std::string(VANTOREL_FIXTURES) + "/" + name; }
+
+std::vector<std::vector<std::string>> csvRows(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+        if (!line.empty() && line.back() == ',') fields.emplace_back();
+        rows.push_back(fields);
+    }
+    return rows;
+}
 
 std::string quoted(const std::string& s) { return "'" + s + "'"; }
 

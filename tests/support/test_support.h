@@ -24,6 +24,20 @@ private:
     std::filesystem::path path_;
 };
 
+// Environment variables set (or, with no value, unset) for a test, and put back as
+// they were when the object goes.
+class Environment {
+public:
+    Environment() = default;
+    ~Environment();
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+    void set(const char* name, const std::optional<std::string>& value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 // The current folder and the environment of the user's folders (HOME, XDG_CONFIG_HOME,
 // XDG_PICTURES_DIR) set for a test, and put back as they were when the object goes.
 class UserFolders {
@@ -35,12 +49,16 @@ public:
 
 private:
     std::filesystem::path oldCurrent_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> oldEnvironment_;
+    Environment environment_;
 };
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
 std::string fixturePath(const std::string& name);
+
+// A CSV file as rows of fields, the header first; a line ending in a comma ends in an
+// empty field.
+std::vector<std::vector<std::string>> csvRows(const std::string& text);
 
 // `s` in single quotes, one word for the shell (s holds no single quote).
 std::string quoted(const std::string& s);

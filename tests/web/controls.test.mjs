@@ -5,17 +5,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser, openProgram, play, runNative, temporaryDir } from './support.mjs';
+import { desktopThenPage, openBrowser, openProgram, play } from './support.mjs';
 
 const screenText = (page) => page.evaluate(() => window.Module.vantorel.screenText());
 
 test('each key kind of the table reaches the program as that key', async (t) => {
-  const dir = temporaryDir(t);
   // Q typed and taken back, then N, Enter, e, Enter: the New dialogue's body count prompt.
-  const native = await runNative(dir, `type N\ntype e\nscreen ${join(dir, 'screen.txt')}\n`);
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, page, problems } = await desktopThenPage(t,
+    (dir) => `type N\ntype e\nscreen ${join(dir, 'screen.txt')}\n`);
   const kinds = await page.evaluate(() => window.Module.vantorel.table().keyKinds);
   assert.deepEqual(Object.keys(kinds).sort(), ['backspace', 'character', 'ctrlC', 'enter']);
   await page.evaluate((k) => {

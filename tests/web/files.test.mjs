@@ -7,14 +7,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
   differingPixels, fixtures, openBrowser, openProgram, play, readPng, runNative, startedProgram, temporaryDir,
+  typedSystem,
 } from './support.mjs';
-
-const typedSystem = [
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-].join('\n') + '\n';
 
 test('a screenshot of the menu is a small PNG with the desktop screenshot\'s pixels', async (t) => {
   const dir = temporaryDir(t);

@@ -7,28 +7,16 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 import {
-  canvasPixels, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, pageAddress, play, readPageFile,
-  readPng, runNative, startedProgram, temporaryDir, webBuild,
+  canvasPixels, desktopThenPage, differingPixels, fixtures as fixturesDir, openBrowser, openProgram, pageAddress,
+  pageErrors, play, readPageFile, readPng, runNative, startedProgram, temporaryDir, typedSystem, webBuild,
 } from './support.mjs';
 
 // Two bodies typed in, the simulation entered with the view centred, 40 ticks, then
 // the run-time menu opened with the space bar.
-const typedDialogue = [
-  'type Q', 'type',
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-  'type E', 'type y', 'type', 'type',
-  'wait 40', 'key space',
-].join('\n') + '\n';
+const typedDialogue = 'type Q\ntype\n' + typedSystem + 'type E\ntype y\ntype\ntype\nwait 40\nkey space\n';
 
 test('the menu on the canvas is the headless screenshot, pixel for pixel', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir, `screenshot ${join(dir, 'menu.png')}\n`);
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, page, problems } = await desktopThenPage(t, (dir) => `screenshot ${join(dir, 'menu.png')}\n`);
   const shown = await canvasPixels(page);
   const expected = readPng(readFileSync(join(dir, 'menu.png')));
   assert.equal(shown.width, 640);
@@ -38,12 +26,9 @@ test('the menu on the canvas is the headless screenshot, pixel for pixel', async
 });
 
 test('a typed dialogue gives the headless transcript and screen', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir,
-    typedDialogue + `screenshot ${join(dir, 'menu.png')}\nscreen ${join(dir, 'screen.txt')}\nkey ctrl-c\n`);
-  assert.equal(native.status, 130);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7', { args: ['--transcript', '/tmp/transcript.txt'] });
+  const { dir, native, page, problems } = await desktopThenPage(t,
+    (dir) => typedDialogue + `screenshot ${join(dir, 'menu.png')}\nscreen ${join(dir, 'screen.txt')}\nkey ctrl-c\n`,
+    { status: 130, args: ['--transcript', '/tmp/transcript.txt'] });
   await play(page, typedDialogue);
 
   const text = await page.evaluate(() => window.Module.vantorel.screenText());
@@ -59,21 +44,9 @@ test('a typed dialogue gives the headless transcript and screen', async (t) => {
   assert.deepEqual(problems, []);
 });
 
-// Two bodies typed in: every value reads back exactly from its display form.
-const typedSystem = [
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-].join('\n') + '\n';
-
 test('a save survives a reload of the page and loads back the same system', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir, typedSystem + `state ${join(dir, 'before.csv')}\n` +
-    'type S\ntype orbit.sys\ntype 2.6e-7\ntype\n');
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, page, problems } = await desktopThenPage(t,
+    (dir) => typedSystem + `state ${join(dir, 'before.csv')}\n` + 'type S\ntype orbit.sys\ntype 2.6e-7\ntype\n');
   await play(page, typedSystem + 'state /tmp/before.csv\ntype S\ntype orbit.sys\ntype 2.6e-7\n');
   // The save has returned ("Hit [ENTER] to continue" waits): reload at once.
   assert.match(await page.evaluate(() => window.Module.vantorel.screenText()), /^SAVED\.$/m);
@@ -91,12 +64,9 @@ test('a save survives a reload of the page and loads back the same system', asyn
 });
 
 test('a file opened into the page loads as the desktop loads it', async (t) => {
-  const dir = temporaryDir(t);
   const system = join(fixturesDir, 'systems', 'generated-12.sys');
-  const native = await runNative(dir, `type L\ntype ${system}\ntype\nstate ${join(dir, 'loaded.csv')}\n`);
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context);
+  const { dir, page, problems } = await desktopThenPage(t,
+    (dir) => `type L\ntype ${system}\ntype\nstate ${join(dir, 'loaded.csv')}\n`, { query: '' });
   await page.setInputFiles('#open', { name: 'generated 12.sys', mimeType: 'text/plain', buffer: readFileSync(system) });
   await page.locator('#file-list a', { hasText: 'generated 12.sys' }).waitFor();
   await play(page, 'type L\ntype generated 12.sys\ntype\nstate /tmp/loaded.csv\n');
@@ -315,8 +285,7 @@ test('seed and tick cap from the page address reach the program', async (t) => {
 test('an address with a mistyped setting says which, and the program is not started', async (t) => {
   const context = await openBrowser(t);
   const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   const address = await pageAddress();
   const cases = [
     ['tps=0', 'tps'], ['tps=-1', 'tps'], ['tps=nan', 'tps'], ['tps=', 'tps'], ['tps=1e400', 'tps'],
@@ -343,8 +312,7 @@ test('an address with a mistyped setting says which, and the program is not star
 test('a program that ends at once shows its own message and the ended notice', async (t) => {
   const context = await openBrowser(t);
   const page = await context.newPage();
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   await page.addInitScript(() => { window.vantorelTestArguments = ['--tps', '0']; });
   await page.goto(await pageAddress());
   await page.waitForSelector('#ended', { state: 'visible' });

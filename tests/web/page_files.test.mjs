@@ -7,17 +7,10 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import {
-  fixtures as fixturesDir, listedNames, openBrowser, openBrowserWithQuota, openProgram, pageAddress, play, readPageFile,
-  runNative, screenText, startedProgram, storedKeys, temporaryDir,
+  desktopThenPage, fixtures as fixturesDir, listedNames, openBrowser, openBrowserWithQuota, openProgram, pageAddress,
+  pageErrors, play, readPageFile, screenText, startedProgram, storedKeys, typedSystem,
 } from './support.mjs';
 
-// Two bodies typed in at the main menu.
-const typedSystem = [
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-].join('\n') + '\n';
 const generated = (count) => `type N\ntype c\ntype ${count}\ntype\n`;
 // The main menu's Save, up to its answer ("SAVED." or the failure), which waits for Enter.
 const save = (name) => `type S\ntype ${name}\ntype 1\n`;
@@ -96,8 +89,7 @@ test('a save into full storage fails with its reason, keeps the old file and lea
     // reads the quota once, at its first write).
     const { page, setQuota } = await openBrowserWithQuota(t);
     await setQuota(512 * 1024);
-    const problems = [];
-    page.on('pageerror', (error) => problems.push(String(error)));
+    const problems = pageErrors(page);
     await page.goto((await pageAddress()) + '?seed=7');
     await startedProgram(page);
     // A small file of that name, then a system of 20,000 bodies (1.7 MB) saved over it.
@@ -204,13 +196,10 @@ test('a recording ends with a notice at 64 MiB, and what it holds is kept', { ti
 });
 
 test('files opened into the page are kept under names the Load prompt takes', async (t) => {
-  const dir = temporaryDir(t);
   const system = join(fixturesDir, 'systems', 'generated-12.sys');
-  const native = await runNative(dir, `type L\ntype ${system}\ntype\nstate ${join(dir, 'loaded.csv')}\n`);
-  assert.equal(native.status, 0);
+  const { dir, page, problems } = await desktopThenPage(t,
+    (dir) => `type L\ntype ${system}\ntype\nstate ${join(dir, 'loaded.csv')}\n`, { query: '' });
   const expected = readFileSync(join(dir, 'loaded.csv'), 'latin1');
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context);
   const long = 'x'.repeat(300) + '.sys';
   const cases = [
     { opened: 'Übung-é.sys', kept: 'Ubung-e.sys' },

@@ -3,21 +3,10 @@
 // control a button with a name.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { openBrowser, openProgram, play, runNative, temporaryDir } from './support.mjs';
-
-const typedSystem = [
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-].join('\n') + '\n';
+import { desktopThenPage, openBrowser, openProgram, play, typedSystem } from './support.mjs';
 
 test('the live region reads out the console as the transcript holds it', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir, typedSystem);
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { native, page, problems } = await desktopThenPage(t, () => typedSystem);
   await play(page, typedSystem);
   // What the transcript holds since the screen was last cleared, line by line.
   const expected = native.transcript.slice(native.transcript.lastIndexOf('\f') + 1).replace(/\a/g, '').split('\n')

@@ -4,14 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { openBrowser, openProgram, play, readPageFile, runNative, temporaryDir } from './support.mjs';
-
-const typedSystem = [
-  'type N', 'type e', 'type 2',
-  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
-  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
-  'type 1',
-].join('\n') + '\n';
+import { desktopThenPage, openBrowser, openProgram, pageErrors, play, readPageFile, typedSystem } from './support.mjs';
 
 async function shareLinkOf(page) {
   await page.click('#share-button');
@@ -20,11 +13,8 @@ async function shareLinkOf(page) {
 }
 
 test('a shared link loads the system of the page that made it', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir, typedSystem + 'type S\ntype orbit.sys\ntype 2.6e-7\ntype\n');
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, context, page, problems } = await desktopThenPage(t,
+    () => typedSystem + 'type S\ntype orbit.sys\ntype 2.6e-7\ntype\n');
   await play(page, 'state /tmp/empty.csv\n');
   await page.click('#share-button');
   assert.match(await page.textContent('#share-message'), /There is no system to share/);
@@ -40,8 +30,7 @@ test('a shared link loads the system of the page that made it', async (t) => {
   const made = await readPageFile(page, '/tmp/made.csv');
 
   const other = await context.newPage();
-  const otherProblems = [];
-  other.on('pageerror', (error) => otherProblems.push(String(error)));
+  const otherProblems = pageErrors(other);
   await other.goto(link);
   await other.waitForFunction(() => window.Module && window.Module.vantorel);
   await play(other, '');
@@ -53,13 +42,9 @@ test('a shared link loads the system of the page that made it', async (t) => {
 });
 
 test('during a simulation the link carries the run-time save at the current scale', async (t) => {
-  const dir = temporaryDir(t);
   // The desktop's run-time Save with the scale the simulation shows now.
   const zoomed = typedSystem + 'type E\ntype y\ntype 2\ntype\nwait 5\nkey space\n';
-  const native = await runNative(dir, zoomed + 'type s\ntype run.sys\ntype 2\ntype\n');
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, page, problems } = await desktopThenPage(t, () => zoomed + 'type s\ntype run.sys\ntype 2\ntype\n');
   await play(page, zoomed);
   const link = await shareLinkOf(page);
   const carried = await page.evaluate((address) =>
@@ -69,11 +54,7 @@ test('during a simulation the link carries the run-time save at the current scal
 });
 
 test('a link cut short or changed loads nothing and says so', async (t) => {
-  const dir = temporaryDir(t);
-  const native = await runNative(dir, `screen ${join(dir, 'menu.txt')}\n`);
-  assert.equal(native.status, 0);
-  const context = await openBrowser(t);
-  const { page, problems } = await openProgram(context, 'seed=7');
+  const { dir, context, page, problems } = await desktopThenPage(t, (dir) => `screen ${join(dir, 'menu.txt')}\n`);
   await play(page, typedSystem);
   const link = await shareLinkOf(page);
   const at = link.indexOf('#system=') + 8;

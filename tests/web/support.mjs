@@ -1,6 +1,7 @@
 // What the browser tests share: the built page served on a loopback port, Debian's
 // chromium driven by playwright-core, the desktop program run headless for the
-// comparison, and a PNG reader.
+// comparison, the dialogue most of them type, and a PNG reader.
+import assert from 'node:assert/strict';
 import { execFile, execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -116,13 +117,19 @@ export async function pageAddress() {
   return served.url;
 }
 
+// The errors the page throws from now on, collected as texts.
+export function pageErrors(page) {
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  return problems;
+}
+
 // Opens the page with the given address query and waits until the program waits
 // for its first key. `args` are further options for the program (a transcript),
 // handed in through the page's test hook, as no address may set them.
 export async function openProgram(context, query = '', { args = null, newPage = false } = {}) {
   const page = (!newPage && context.pages()[0]) || (await context.newPage());
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(String(error)));
+  const problems = pageErrors(page);
   if (args) await page.addInitScript((list) => { window.vantorelTestArguments = list; }, args);
   await page.goto((await pageAddress()) + (query ? '?' + query : ''));
   await startedProgram(page);
@@ -193,6 +200,27 @@ export async function runNative(dir, script, seed = 7, env = {}, args = []) {
   }
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   return { status, seconds, transcript: existsSync(transcriptPath) ? readFileSync(transcriptPath, 'latin1') : '' };
+}
+
+// The two-body example typed in at the main menu with New.
+export const typedSystem = [
+  'type N', 'type e', 'type 2',
+  'type 5.97e24', 'type 10', 'type 320', 'type 240', 'type 0', 'type 0',
+  'type 7.35e22', 'type 3', 'type 420', 'type 240', 'type .000266', 'type 180',
+  'type 1',
+].join('\n') + '\n';
+
+// The desktop program run headless in a fresh folder `dir` on the script scriptIn(dir),
+// ending with `status`; then a fresh browser with the page opened at `query` (and the
+// program's further `args`), waiting for its first key: {dir, native, context, page,
+// problems}.
+export async function desktopThenPage(t, scriptIn, { status = 0, query = 'seed=7', args = null } = {}) {
+  const dir = temporaryDir(t);
+  const native = await runNative(dir, scriptIn(dir));
+  assert.equal(native.status, status);
+  const context = await openBrowser(t);
+  const { page, problems } = await openProgram(context, query, { args });
+  return { dir, native, context, page, problems };
 }
 
 // A PNG as RGBA bytes (8-bit grey-free images: RGB, palette, RGBA; no interlace).

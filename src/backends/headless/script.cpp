@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/text_lines.h"
+
 namespace vantorel {
 
 namespace {
@@ -43,10 +45,7 @@ Result<std::vector<ScriptEvent>> parseScript(std::string_view text) {
     if (text.size() > maxScriptBytes) return failure(tooLong);
     while (!text.empty()) {
         ++number;
-        const auto newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::string_view line = takeLine(text);
         if (line.size() > maxScriptLineBytes) {
             return fail("longer than " + std::to_string(maxScriptLineBytes) + " bytes");
         }

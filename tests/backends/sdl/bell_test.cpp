@@ -6,9 +6,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,27 +46,6 @@ TEST(BellDrivers, NeverADriverThatWritesOrDropsTheSound) {
     EXPECT_TRUE(bellDrivers(nullptr, {"disk", "dummy"}).empty());
 }
 
-// Sets environment variables for the length of a test, and puts them back.
-class Environment {
-public:
-    void set(const char* name, const std::string& value) {
-        const char* old = std::getenv(name);
-        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Environment() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 // Each case names drivers that cannot play on any machine: refused ones, or real ones
 // pointed at a device or a configuration that does not exist. The bell is looked for
 // only at the first ring, finds nothing, writes nothing and says nothing, and rings
@@ -87,7 +64,7 @@ TEST(Bell, WithoutAUsableDriverRingsSilentlyAndWritesNoFile) {
     for (const Case& c : cases) {
         TempDir dir;
         testing::writeFile(dir / "empty.conf", "");
-        Environment env;
+        testing::Environment env;
         env.set("SDL_AUDIODRIVER", c.driver);
         env.set("SDL_DISKAUDIOFILE", (dir / "sound.raw").string());
         env.set("ALSA_CONFIG_PATH", (dir / "empty.conf").string());

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "controls/controls.h"
+#include "offscreen.h"
 #include "platform/framebuffer.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
@@ -18,37 +17,17 @@
 namespace vantorel {
 namespace {
 
-class NoState final : public StateReporter {
-public:
-    void writeStateCsv(std::ostream&) const override {}
-    void writeModelDump(std::ostream&) const override {}
-};
-
 class FunctionKeys : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        testing::useOffscreenVideo(environment_);
         Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{2});
         ASSERT_TRUE(made.ok) << made.reason;
         window_ = std::move(made.value);
         window_->attach(screen_, text_, state_);
         window_->attachControls(controls_);
     }
-    void TearDown() override {
-        window_.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    void TearDown() override { window_.reset(); }
     static void press(SDL_Keycode key, bool repeat = false) {
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
@@ -68,14 +47,12 @@ protected:
         return {w, h};
     }
 
+    testing::Environment environment_;  // put back after the window has gone
     Framebuffer screen_;
     TextConsole text_{screen_};
-    NoState state_;
+    testing::NoState state_;
     Controls controls_{screen_, ControlSettings{}};
     std::unique_ptr<Platform> window_;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(FunctionKeys, AreControlsNotKeysAndTheWindowFollowsTheStrip) {

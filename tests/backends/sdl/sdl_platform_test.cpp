@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 
+#include "offscreen.h"
 #include "platform/framebuffer.h"
 #include "platform/text_console.h"
 #include "platform/window.h"
@@ -23,52 +22,27 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::TempDir;
 
-class NoState final : public StateReporter {
-public:
-    void writeStateCsv(std::ostream&) const override {}
-    void writeModelDump(std::ostream&) const override {}
-};
-
 // An offscreen window showing a screen; the environment is put back afterwards.
 class OffscreenWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION",
-                                 "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"}) {
-            const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // SDL's own software rendering: no GL library is loaded, whose leaks would
-        // otherwise fail the tests under LeakSanitizer.
-        ::setenv("SDL_RENDER_DRIVER", "software", 1);
-        ::setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        testing::useOffscreenVideo(environment_);
         // Were the bell to fall back on SDL's disk driver, this file would appear.
-        ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("SDL_DISKAUDIOFILE", (dir_ / "sound.raw").c_str(), 1);
+        environment_.set("SDL_AUDIODRIVER", "disk");
+        environment_.set("SDL_DISKAUDIOFILE", (dir_ / "sound.raw").string());
         Result<std::unique_ptr<Platform>> made = makeWindowPlatform(WindowSettings{1});
         ASSERT_TRUE(made.ok) << made.reason;
         window_ = std::move(made.value);
         window_->attach(screen_, text_, state_);
     }
-    void TearDown() override {
-        window_.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
+    void TearDown() override { window_.reset(); }
 
+    testing::Environment environment_;  // put back after the window has gone
     TempDir dir_;
     Framebuffer screen_;
     TextConsole text_{screen_};
-    NoState state_;
+    testing::NoState state_;
     std::unique_ptr<Platform> window_;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST_F(OffscreenWindow, OpensWithoutLookingForSoundAndTheBellWritesNoFile) {
