@@ -153,21 +153,31 @@ struct CircleList {
 };
 
 // The same with every body's target worked out at once before each pass that needs
-// them (the first body pass and the trail pass see the same ones). Hooks that draw on a
-// framebuffer get the passes' circles many at a time: no hook runs between them, so
-// nothing can tell.
+// them (the first body pass and the trail pass see the same ones): by the plan with its
+// passes when the tick was committed exactly as planned from one plan of it all
+// (`asPlanned`), else here. Hooks that draw on a framebuffer get the passes' circles
+// many at a time: no hook runs between them, so nothing can tell.
 template <class Hooks>
-void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
+void endTick(Model& model, Hooks& hooks, TickPlan& plan, bool asPlanned = false) {
     auto planned = [&](std::size_t k) {
         model.state.targetX = plan.targetX(k);
         model.state.targetY = plan.targetY(k);
     };
+    const bool ahead = asPlanned && plan.endTargetsPlanned();
     auto passes = [&](auto& drawing) {
-        plan.prepareTargets(model);
+        if (ahead) {
+            plan.takeEndTargets();
+        } else {
+            plan.prepareTargets(model);
+        }
         bodyPass(model, drawing, planned);
         trailPass(model, drawing, planned);
         model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
-        plan.prepareTargets(model);
+        if (ahead) {
+            plan.takeLaterEndTargets();
+        } else {
+            plan.prepareTargets(model);
+        }
         bodyPass(model, drawing, planned);
     };
     if constexpr (DrawsOnAFramebuffer<Hooks>) {
@@ -213,7 +223,11 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     const std::size_t limit = tickLimit(model);
     if (limit == 0 && detail::pollOutcome(hooks.poll()) == PollResult::newTick) return false;
     std::size_t first = 1;
+    // Whether the tick is one plan, committed exactly as planned: the plan's targets of
+    // the end are then right.
+    bool asPlanned = limit > 0;
     while (first <= limit) {
+        asPlanned = asPlanned && first == 1;
         const std::size_t through = plan.prepare(model, first, limit);
         bool planned = true;
         std::size_t next = through + 1;
@@ -244,13 +258,14 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
             const PollResult r = detail::bodyStep(model, hooks, i, target, commit);
             if (r == PollResult::newTick) return false;
             if (r == PollResult::stateChanged || !planned) {
+                asPlanned = false;
                 next = i + 1;
                 break;
             }
         }
         first = next;
     }
-    detail::endTick(model, hooks, plan);
+    detail::endTick(model, hooks, plan, asPlanned);
     return true;
 }
 

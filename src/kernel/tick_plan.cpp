@@ -1,6 +1,7 @@
 #include "kernel/tick_plan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #if defined(__linux__)
@@ -18,8 +19,18 @@ namespace {
 // Tasks a thread takes at a time: at least 4, and at least one block of the path's
 // lanes, so that no block runs with lanes left empty.
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
-// Bodies whose positions a thread makes at a time.
-constexpr std::size_t bodiesPerBlock = 2048;
+// Bodies whose positions a thread makes at a time: about an equal share for each
+// thread, whole cache lines of floats, at least a few lines and at most 2,048 bodies.
+std::size_t bodiesPerPositionBlock(std::size_t bound, unsigned threads) {
+    const std::size_t share = (bound + threads - 1) / threads;
+    return std::clamp<std::size_t>((share + 15) / 16 * 16, 64, 2048);
+}
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 // Bodies whose velocity targets a thread works out at a time.
 constexpr std::size_t bodiesPerTargetBlock = 128;
 
@@ -89,6 +100,7 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
     // The steps whose passes make pairsAtOnce pairs for each thread, and at least one
     // chunk for each thread; a shorter plan works out the same passes, as the shifts
     // of its steps hang on the current body alone.
+    endTargetsPlanned_ = false;
     const std::size_t bound = walkBound(model);
     const std::size_t stepsAtOnce = std::max<std::size_t>(std::size_t{threads_} * tasksPerChunk(activePath()),
                                                           pairsAtOnce_ / std::max<std::size_t>(bound, 1) * threads_);
@@ -99,6 +111,13 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
     stepTargets_.assign(steps, StepTarget{});
     if (steps == 0) return last;
     schedule(model, first, last);
+    // Every body's pass in one wave: the positions the tick's last step leaves are made
+    // before the passes, so the passes can work out the end's targets too.
+    planEnd_ = first == 1 && last >= bound && waveEnd(0, bound) == runs_.size();
+    if (planEnd_) {
+        endX_.resize(bound), endY_.resize(bound);
+        laterX_.resize(bound), laterY_.resize(bound);
+    }
     const float* baseX = model.bodies.x.data();
     const float* baseY = model.bodies.y.data();
     for (std::size_t r0 = 0; r0 < runs_.size();) {
@@ -106,7 +125,21 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
         runWave(model, r0, r1, last, baseX, baseY);
         r0 = r1;
     }
+    endTargetsPlanned_ = planEnd_;
     return last;
+}
+
+void TickPlan::takeEndTargets() {
+    VANTOREL_CHECK(endTargetsPlanned_);
+    targetX_.swap(endX_);
+    targetY_.swap(endY_);
+}
+
+void TickPlan::takeLaterEndTargets() {
+    VANTOREL_CHECK(endTargetsPlanned_);
+    targetX_.swap(laterX_);
+    targetY_.swap(laterY_);
+    endTargetsPlanned_ = false;
 }
 
 void TickPlan::prepareTargets(const Model& model) {
@@ -249,6 +282,34 @@ void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& const
     }
 }
 
+// The targets of the tick's end for the bodies of tasks [at, at + count) of a plan of
+// the whole tick: each body from the positions `end` the tick's last step leaves and
+// the speed and heading its own step gives it, then from that first target (where the
+// trail pass moves it) with the same speed and heading.
+void TickPlan::endTargetsOfTasks(const kernel::Constants& constants, const PassPositions& end, std::size_t bound,
+                                 std::size_t at, std::size_t count, SimdPath path) {
+    constexpr std::size_t few = 16;
+    float x[few], y[few], speed[few], heading[few], tx[few], ty[few], laterX[few], laterY[few];
+    std::size_t body[few];
+    for (std::size_t from = at; from < at + count; from += few) {
+        const std::size_t n = std::min(few, at + count - from);
+        std::size_t m = 0;
+        for (std::size_t l = 0; l < n; ++l) {
+            const std::size_t e = tasks_[from + l].body - 1;
+            if (e >= bound) continue;  // a body beyond the walk has no target at the end
+            x[m] = end.x[e], y[m] = end.y[e];
+            speed[m] = taskResults_[from + l].speed, heading[m] = taskResults_[from + l].heading;
+            body[m++] = e;
+        }
+        computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, m, path);
+        computeTargets(constants, TargetJob{tx, ty, speed, heading, laterX, laterY}, m, path);
+        for (std::size_t l = 0; l < m; ++l) {
+            endX_[body[l]] = tx[l], endY_[body[l]] = ty[l];
+            laterX_[body[l]] = laterX[l], laterY_[body[l]] = laterY[l];
+        }
+    }
+}
+
 // The positions of bodies [begin, end) for every run of the wave, run after run, each
 // shift a pass over the bodies (the order of one body's sums is that of the shifts, as
 // in the view check).
@@ -278,11 +339,13 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
     const SimdPath path = activePath();
     const std::size_t perChunk = tasksPerChunk(path);
     const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
+    const PassPositions* end = planEnd_ ? &runs_.back().positions : nullptr;
     auto pass = [&](std::size_t chunk) {
         const std::size_t at = chunk * perChunk;
         const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
         targetsOfTasks(model.bodies, system.constants, wave.bound, at, count, path);
+        if (end) endTargetsOfTasks(system.constants, *end, wave.bound, at, count, path);
     };
 
     if (threadsFor(tasks_.size() * wave.bound) <= 1) {
@@ -291,13 +354,25 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
         return;
     }
     WorkTeam& team = this->team();
-    if (anyMade) {
-        const std::size_t blocks = (wave.bound + bodiesPerBlock - 1) / bodiesPerBlock;
-        team.run(blocks, [&](std::size_t block) {
-            makePositions(wave, block * bodiesPerBlock, std::min(wave.bound, (block + 1) * bodiesPerBlock));
-        });
+    if (!anyMade) {
+        team.run(chunks, pass);
+        return;
     }
-    team.run(chunks, pass);
+    // The positions in blocks of bodies, then the passes, in one job: its items are
+    // handed out in order, so a pass that waits for the positions waits only for
+    // blocks that threads are already making.
+    const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, threads_);
+    const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;
+    std::atomic<std::size_t> made{0};
+    team.run(blocks + chunks, [&](std::size_t item) {
+        if (item < blocks) {
+            makePositions(wave, item * perBlock, std::min(wave.bound, (item + 1) * perBlock));
+            made.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        while (made.load(std::memory_order_acquire) < blocks) relax();
+        pass(item - blocks);
+    });
 }
 
 // The next wave starts from this one's last positions, moved out of the arrays it will

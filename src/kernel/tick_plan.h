@@ -85,6 +85,16 @@ public:
     void prepareTargets(const Model& model);
     float targetX(std::size_t body) const { return targetX_[body - 1]; }
     float targetY(std::size_t body) const { return targetY_[body - 1]; }
+
+    // Whether the last prepare planned a whole tick (from step 1 to the `last` asked
+    // for) in one wave, and so also worked out, with the passes, the targets both drawing
+    // passes of the tick's end take: those of every body as the tick's last step leaves
+    // it, and those of every body moved to its first target. They are those
+    // prepareTargets gives there, for a tick committed exactly as planned.
+    bool endTargetsPlanned() const { return endTargetsPlanned_; }
+    // Takes the planned targets of the first drawing passes, then of the last one.
+    void takeEndTargets();
+    void takeLaterEndTargets();
     // Only for the steps prepared of a body the table held.
     const PassResult& result(std::size_t step) const {
         VANTOREL_CHECK(step >= first_ && step - first_ < results_.size() && step <= heldLength_);
@@ -143,6 +153,8 @@ private:
     void computeWave(const Model& model, const Wave& wave, bool anyMade);
     void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
                         std::size_t count, SimdPath path);
+    void endTargetsOfTasks(const kernel::Constants& constants, const PassPositions& end, std::size_t bound,
+                           std::size_t at, std::size_t count, SimdPath path);
     void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
@@ -167,8 +179,11 @@ private:
     PassPositions waveStart_;                       // those the wave's first run starts from
     std::vector<PassResult> taskResults_;
     std::vector<float> targetX_, targetY_;
-    std::vector<float> arrays_;           // the made positions of one wave of runs
-    std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
+    bool planEnd_ = false;  // the prepare under way works out the end's targets
+    bool endTargetsPlanned_ = false;
+    std::vector<float> endX_, endY_, laterX_, laterY_;  // the planned targets of the tick's end
+    std::vector<float> arrays_;                         // the made positions of one wave of runs
+    std::vector<float> carryX_, carryY_;                // the positions a wave starts from, when made
     std::vector<CircleDraw> circles_;
 };
 
