@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
@@ -312,8 +314,14 @@ void TickPlan::endTargetsOfTasks(const kernel::Constants& constants, const PassP
 
 // The positions of bodies [begin, end) for every run of the wave, run after run, each
 // shift a pass over the bodies (the order of one body's sums is that of the shifts, as
-// in the view check).
-void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end) const {
+// in the view check). For each run, same[(r - r0) * stride] says along which axes
+// (bit 0 x, bit 1 y) its made positions of these bodies hold the bits of the run
+// before's.
+void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
+                             std::size_t stride) const {
+    auto sameBits = [begin, end](const float* a, const float* b) {
+        return std::memcmp(a + begin, b + begin, (end - begin) * sizeof(float)) == 0;
+    };
     const float* fromRunX = wave.fromX;
     const float* fromRunY = wave.fromY;
     for (std::size_t r = wave.r0; r < wave.r1; ++r) {
@@ -327,8 +335,27 @@ void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t en
             const float amount = shiftList_[s].amount;
             for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
         }
-        fromRunX = run.positions.x;
-        fromRunY = run.positions.y;
+        same[(r - wave.r0) * stride] = static_cast<std::uint8_t>((run.ownX && sameBits(run.ownX, fromRunX) ? 1 : 0) |
+                                                                 (run.ownY && sameBits(run.ownY, fromRunY) ? 2 : 0));
+        fromRunX = run.ownX ? run.ownX : fromRunX;
+        fromRunY = run.ownY ? run.ownY : fromRunY;
+    }
+}
+
+// A shift there and back often gives the positions back bit for bit, most of all once
+// they have been through it: a run whose made positions along an axis are every body's
+// of the run before shares the run before's instead, so that passes of both runs see
+// one array (and a block of them takes each partner once for all its lanes). `same`
+// holds makePositions' answers of `blocks` blocks, run after run.
+void TickPlan::shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks) {
+    PassPositions before = waveStart_;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        Run& run = runs_[r];
+        std::uint8_t all = 3;
+        for (std::size_t b = 0; b < blocks; ++b) all &= same[(r - wave.r0) * blocks + b];
+        run.positions =
+            PassPositions{run.ownX && !(all & 1) ? run.ownX : before.x, run.ownY && !(all & 2) ? run.ownY : before.y};
+        before = run.positions;
     }
 }
 
@@ -349,7 +376,11 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
     };
 
     if (threadsFor(tasks_.size() * wave.bound) <= 1) {
-        if (anyMade) makePositions(wave, 0, wave.bound);
+        if (anyMade) {
+            same_.resize(wave.r1 - wave.r0);
+            makePositions(wave, 0, wave.bound, same_.data(), 1);
+            shareUnchangedRuns(wave, same_.data(), 1);
+        }
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
         return;
     }
@@ -363,14 +394,21 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
     // blocks that threads are already making.
     const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, threads_);
     const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;
+    same_.resize((wave.r1 - wave.r0) * blocks);
     std::atomic<std::size_t> made{0};
+    std::atomic<bool> shared{false};
     team.run(blocks + chunks, [&](std::size_t item) {
         if (item < blocks) {
-            makePositions(wave, item * perBlock, std::min(wave.bound, (item + 1) * perBlock));
-            made.fetch_add(1, std::memory_order_release);
+            makePositions(wave, item * perBlock, std::min(wave.bound, (item + 1) * perBlock), same_.data() + item,
+                          blocks);
+            // The last block done settles which runs share positions.
+            if (made.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks) {
+                shareUnchangedRuns(wave, same_.data(), blocks);
+                shared.store(true, std::memory_order_release);
+            }
             return;
         }
-        while (made.load(std::memory_order_acquire) < blocks) relax();
+        while (!shared.load(std::memory_order_acquire)) relax();
         pass(item - blocks);
     });
 }

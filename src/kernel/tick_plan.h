@@ -14,6 +14,7 @@
 // of a plan away; the tick plans again from the state the menu left.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -149,7 +150,9 @@ private:
                  const float*& baseY);
     std::size_t placeRuns(const Wave& wave);
     void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
-    void makePositions(const Wave& wave, std::size_t begin, std::size_t end) const;
+    void makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
+                       std::size_t stride) const;
+    void shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks);
     void computeWave(const Model& model, const Wave& wave, bool anyMade);
     void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
                         std::size_t count, SimdPath path);
@@ -183,6 +186,7 @@ private:
     bool endTargetsPlanned_ = false;
     std::vector<float> endX_, endY_, laterX_, laterY_;  // the planned targets of the tick's end
     std::vector<float> arrays_;                         // the made positions of one wave of runs
+    std::vector<std::uint8_t> same_;                    // which made positions equal the run before's
     std::vector<float> carryX_, carryY_;                // the positions a wave starts from, when made
     std::vector<CircleDraw> circles_;
 };
