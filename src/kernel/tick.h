@@ -28,8 +28,18 @@ concept DrawsOnAFramebuffer = requires(Hooks& hooks) {
     { hooks.screen() } -> std::same_as<Framebuffer&>;
 };
 
+// Hooks whose screen clears, circles and field lines do nothing and whose poll never
+// answers anything but "nothing" may say so (`static constexpr bool seesNothing = true`):
+// nothing can then see the system between two body steps, and the planned tick commits
+// each part of its plan at once (TickPlan::commitQuietly), with the same bits at its end.
+template <class Hooks>
+concept SeesNothing = requires {
+    requires Hooks::seesNothing;
+};
+
 // Hooks for ticks without a screen or keys (the batch mode, tests).
 struct NoScreenHooks {
+    static constexpr bool seesNothing = true;
     void clearScreen() {}
     void circle(float, float, float, float) {}
     void fieldLine(std::size_t, std::size_t) {}
@@ -229,6 +239,11 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     while (first <= limit) {
         asPlanned = asPlanned && first == 1;
         const std::size_t through = plan.prepare(model, first, limit);
+        if constexpr (SeesNothing<Hooks>) {
+            plan.commitQuietly(model);
+            first = through + 1;
+            continue;
+        }
         bool planned = true;
         std::size_t next = through + 1;
         // The target worked out with the passes, as long as the plan holds.

@@ -131,6 +131,27 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
     return last;
 }
 
+void TickPlan::commitQuietly(Model& model) const {
+    if (shifts_.empty()) return;  // nothing prepared
+    BodyTable& b = model.bodies;
+    const std::size_t stepped = std::min(first_ + shifts_.size(), heldLength_ + 1);  // past the last stepped
+    for (std::size_t step = first_; step < stepped; ++step) {
+        b.speed[step - 1] = results_[step - first_].speed;
+        b.heading[step - 1] = results_[step - first_].heading;
+    }
+    if (stepped > first_) {
+        model.state.targetX = stepTargets_[stepped - 1 - first_].targetX;
+        model.state.targetY = stepTargets_[stepped - 1 - first_].targetY;
+    }
+    if (shiftList_.empty()) return;
+    for (const Shift& shift : shiftList_)
+        model.state.viewShift.add(shift.axis == Axis::x, shift.amount, model.state.scale);
+    const PassPositions& end = runs_.back().positions;
+    const std::size_t bound = walkBound(model);
+    if (end.x != b.x.data()) std::copy(end.x, end.x + bound, b.x.begin());
+    if (end.y != b.y.data()) std::copy(end.y, end.y + bound, b.y.begin());
+}
+
 void TickPlan::takeEndTargets() {
     VANTOREL_CHECK(endTargetsPlanned_);
     targetX_.swap(endX_);

@@ -82,6 +82,12 @@ public:
         return shifts_[step - first_];
     }
 
+    // Leaves the system as the body steps prepared leave it where no hook shows or reads
+    // anything between them: each stepped body's speed and heading, the view's shifts in
+    // order (the positions, and the shifts' book-keeping), the last step's velocity
+    // target. Only right for the system the steps were prepared from.
+    void commitQuietly(Model& model) const;
+
     // The velocity target of every body of the walk, from the system as it stands.
     void prepareTargets(const Model& model);
     float targetX(std::size_t body) const { return targetX_[body - 1]; }
