@@ -22,10 +22,10 @@ namespace {
 // lanes, so that no block runs with lanes left empty.
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
 // Bodies whose positions a thread makes at a time: about an equal share for each
-// thread, whole cache lines of floats, at least a few lines and at most 2,048 bodies.
+// thread, whole cache lines of floats, at least a few lines and at most a block.
 std::size_t bodiesPerPositionBlock(std::size_t bound, unsigned threads) {
     const std::size_t share = (bound + threads - 1) / threads;
-    return std::clamp<std::size_t>((share + 15) / 16 * 16, 64, 2048);
+    return std::clamp<std::size_t>((share + 15) / 16 * 16, 64, TickPlan::maxPositionBlock);
 }
 
 inline void relax() {
@@ -333,49 +333,96 @@ void TickPlan::endTargetsOfTasks(const kernel::Constants& constants, const PassP
     }
 }
 
-// The positions of bodies [begin, end) for every run of the wave, run after run, each
-// shift a pass over the bodies (the order of one body's sums is that of the shifts, as
-// in the view check). For each run, same[(r - r0) * stride] says along which axes
-// (bit 0 x, bit 1 y) its made positions of these bodies hold the bits of the run
-// before's.
+// Whether the shifts of runs a and b along `axis` are the same, in the same order.
+bool TickPlan::sameShifts(Axis axis, const Run& a, const Run& b) const {
+    std::size_t i = a.shiftBegin, j = b.shiftBegin;
+    for (;;) {
+        while (i < a.shiftEnd && shiftList_[i].axis != axis) ++i;
+        while (j < b.shiftEnd && shiftList_[j].axis != axis) ++j;
+        if (i == a.shiftEnd || j == b.shiftEnd) return i == a.shiftEnd && j == b.shiftEnd;
+        if (std::memcmp(&shiftList_[i].amount, &shiftList_[j].amount, sizeof(float)) != 0) return false;
+        ++i, ++j;
+    }
+}
+
+// The positions of bodies [begin, end) (at most maxPositionBlock of them) for every run of
+// the wave, run after run, each shift a pass over the bodies (the order of one body's
+// sums is that of the shifts, as in the view check). Positions along an axis that come
+// out as the bits they were made from are not stored: same[(r - r0) * stride] says along
+// which axes (bit 0 x, bit 1 y) that was so for run r, and shareUnchangedRuns settles
+// the rest. Once a run's shifts along an axis gave back what they started from, a later
+// run with the same shifts along it gives it back again, without being worked out.
 void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
                              std::size_t stride) const {
-    auto sameBits = [begin, end](const float* a, const float* b) {
-        return std::memcmp(a + begin, b + begin, (end - begin) * sizeof(float)) == 0;
-    };
-    const float* fromRunX = wave.fromX;
-    const float* fromRunY = wave.fromY;
+    const std::size_t n = end - begin;
+    VANTOREL_CHECK(n <= maxPositionBlock);
+    float current[2][maxPositionBlock];
+    float made[maxPositionBlock];
+    std::copy(wave.fromX + begin, wave.fromX + end, current[0]);
+    std::copy(wave.fromY + begin, wave.fromY + end, current[1]);
+    struct AlongAxis {
+        bool gaveBack = false;  // the last run that moved it gave back what it started from
+        const Run* last = nullptr;
+    } along[2];
     for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         const Run& run = runs_[r];
-        bool firstX = true, firstY = true;
-        for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
-            const bool alongX = shiftList_[s].axis == Axis::x;
-            float* out = alongX ? run.ownX : run.ownY;
-            const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
-            (alongX ? firstX : firstY) = false;
-            const float amount = shiftList_[s].amount;
-            for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
+        std::uint8_t flags = 0;
+        for (int a = 0; a < 2; ++a) {
+            float* own = a == 0 ? run.ownX : run.ownY;
+            if (!own) continue;
+            const Axis axis = a == 0 ? Axis::x : Axis::y;
+            AlongAxis& state = along[a];
+            const bool again = state.gaveBack && sameShifts(axis, *state.last, run);
+            state.last = &run;
+            if (again) {
+                flags |= static_cast<std::uint8_t>(1 << a);
+                continue;
+            }
+            const float* in = current[a];
+            for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
+                if (shiftList_[s].axis != axis) continue;
+                const float amount = shiftList_[s].amount;
+                for (std::size_t k = 0; k < n; ++k) made[k] = shiftedCoordinate(in[k], amount);
+                in = made;
+            }
+            state.gaveBack = std::memcmp(made, current[a], n * sizeof(float)) == 0;
+            if (state.gaveBack) {
+                flags |= static_cast<std::uint8_t>(1 << a);
+            } else {
+                std::copy(made, made + n, own + begin);
+                std::copy(made, made + n, current[a]);
+            }
         }
-        same[(r - wave.r0) * stride] = static_cast<std::uint8_t>((run.ownX && sameBits(run.ownX, fromRunX) ? 1 : 0) |
-                                                                 (run.ownY && sameBits(run.ownY, fromRunY) ? 2 : 0));
-        fromRunX = run.ownX ? run.ownX : fromRunX;
-        fromRunY = run.ownY ? run.ownY : fromRunY;
+        same[(r - wave.r0) * stride] = flags;
     }
 }
 
 // A shift there and back often gives the positions back bit for bit, most of all once
 // they have been through it: a run whose made positions along an axis are every body's
-// of the run before shares the run before's instead, so that passes of both runs see
-// one array (and a block of them takes each partner once for all its lanes). `same`
-// holds makePositions' answers of `blocks` blocks, run after run.
-void TickPlan::shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks) {
+// of the run before shares the run before's array instead, so that passes of both runs
+// see one array (and a block of them takes each partner once for all its lanes). A run
+// that keeps its own array gets the bodies makePositions did not store there (blocks of
+// `perBlock` bodies whose positions it gave back) from the run before. `same` holds
+// makePositions' answers of `blocks` blocks, run after run.
+void TickPlan::shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks,
+                                  std::size_t perBlock) {
     PassPositions before = waveStart_;
     for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         Run& run = runs_[r];
-        std::uint8_t all = 3;
-        for (std::size_t b = 0; b < blocks; ++b) all &= same[(r - wave.r0) * blocks + b];
-        run.positions =
-            PassPositions{run.ownX && !(all & 1) ? run.ownX : before.x, run.ownY && !(all & 2) ? run.ownY : before.y};
+        const std::uint8_t* flags = same + (r - wave.r0) * blocks;
+        auto settle = [&](float* own, const float* previous, std::uint8_t bit) -> const float* {
+            if (!own) return previous;
+            bool all = true;
+            for (std::size_t b = 0; b < blocks; ++b) all = all && (flags[b] & bit);
+            if (all) return previous;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (!(flags[b] & bit)) continue;
+                const std::size_t from = b * perBlock, to = std::min(wave.bound, from + perBlock);
+                std::copy(previous + from, previous + to, own + from);
+            }
+            return own;
+        };
+        run.positions = PassPositions{settle(run.ownX, before.x, 1), settle(run.ownY, before.y, 2)};
         before = run.positions;
     }
 }
@@ -398,9 +445,13 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
 
     if (threadsFor(tasks_.size() * wave.bound) <= 1) {
         if (anyMade) {
-            same_.resize(wave.r1 - wave.r0);
-            makePositions(wave, 0, wave.bound, same_.data(), 1);
-            shareUnchangedRuns(wave, same_.data(), 1);
+            const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, 1);
+            const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;
+            same_.resize((wave.r1 - wave.r0) * blocks);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                makePositions(wave, b * perBlock, std::min(wave.bound, (b + 1) * perBlock), same_.data() + b, blocks);
+            }
+            shareUnchangedRuns(wave, same_.data(), blocks, perBlock);
         }
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
         return;
@@ -424,7 +475,7 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
                           blocks);
             // The last block done settles which runs share positions.
             if (made.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks) {
-                shareUnchangedRuns(wave, same_.data(), blocks);
+                shareUnchangedRuns(wave, same_.data(), blocks, perBlock);
                 shared.store(true, std::memory_order_release);
             }
             return;

@@ -44,6 +44,8 @@ public:
     // system reads its keys between parts of its plan (about a fifth of a second here),
     // not only once all of it is computed; at least one chunk of passes for each thread.
     static constexpr std::size_t defaultPairsAtOnce = std::size_t{1} << 22;
+    // Bodies whose positions one thread makes at a time, at most.
+    static constexpr std::size_t maxPositionBlock = 2048;
 
     // `threads` 0 takes every core; 1 computes everything on the calling thread. The
     // threads are started here; where fewer can be started, the plan has those (the
@@ -158,7 +160,8 @@ private:
     void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
     void makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
                        std::size_t stride) const;
-    void shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks);
+    void shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks, std::size_t perBlock);
+    bool sameShifts(Axis axis, const Run& a, const Run& b) const;
     void computeWave(const Model& model, const Wave& wave, bool anyMade);
     void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
                         std::size_t count, SimdPath path);
