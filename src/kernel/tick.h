@@ -193,6 +193,7 @@ void endTick(Model& model, Hooks& hooks, TickPlan& plan, bool asPlanned = false)
     if constexpr (DrawsOnAFramebuffer<Hooks>) {
         CircleList list{plan, hooks.screen(), plan.circleList()};
         list.draws.clear();
+        plan.expectCircles(3 * walkBound(model));  // at most three a body
         passes(list);
         list.flush();
     } else {

@@ -85,8 +85,18 @@ unsigned TickPlan::threadsFor(std::size_t pairs) const {
     return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, threads_));
 }
 
+std::size_t TickPlan::bandsFor(std::size_t circles) const {
+    return std::clamp<std::size_t>(circles / circlesPerThread_, 1, threads_);
+}
+
+// The drawing passes before the circles are the committing thread's alone, long enough
+// for threads done with the passes early to have gone to sleep.
+void TickPlan::expectCircles(std::size_t circles) {
+    if (bandsFor(circles) > 1) team().wake();
+}
+
 void TickPlan::drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws) {
-    const std::size_t bands = std::clamp<std::size_t>(draws.size() / circlesPerThread_, 1, threads_);
+    const std::size_t bands = bandsFor(draws.size());
     if (bands <= 1) {
         for (const CircleDraw& d : draws) screen.circle(d.x, d.y, d.radius, d.colour);
         return;

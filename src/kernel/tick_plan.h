@@ -122,6 +122,8 @@ public:
         return stepTargets_[step - first_];
     }
 
+    // Wakes the team ahead of `circles` circles that drawCircles will draw on it.
+    void expectCircles(std::size_t circles);
     // A list for the circles of a tick's end, kept from tick to tick.
     std::vector<CircleDraw>& circleList() { return circles_; }
     // Draws `draws` in order into `screen` with the same pixels and version as
@@ -170,6 +172,7 @@ private:
     void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
+    std::size_t bandsFor(std::size_t circles) const;
 
     unsigned wanted_ = 0;   // threads asked for
     unsigned threads_ = 1;  // threads started, the caller's among them

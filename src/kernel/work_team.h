@@ -41,6 +41,11 @@ public:
     // are done. Items must not throw; count is at most maxItems (checked).
     void run(std::size_t count, const std::function<void(std::size_t)>& job);
 
+    // Brings threads that have gone to sleep back to waiting awake, ahead of a job that
+    // comes after a stretch of the caller's own work, so that the job does not wait for
+    // their waking.
+    void wake();
+
 private:
     void serve();
     // Claims and runs items of job `generation` until none is left.
