@@ -40,7 +40,7 @@ struct PassDriver {
         for (std::size_t l = 0; l < width; ++l) {
             const PassTask& t = task[l < used ? l : used - 1];
             at[l] = t.positions;
-            shared = shared && at[l] == at[0];
+            shared = shared && at[l]->x == at[0]->x && at[l]->y == at[0]->y;
             const std::size_t b = t.body;
             const bool inWalk = b >= 1 && b <= system.bound;
             const bool move = inWalk && finite(t.positions->x[b - 1]) && finite(t.positions->y[b - 1]);

@@ -28,8 +28,18 @@ concept DrawsOnAFramebuffer = requires(Hooks& hooks) {
     { hooks.screen() } -> std::same_as<Framebuffer&>;
 };
 
+// Hooks whose screen clears, circles and field lines do nothing and whose poll never
+// answers anything but "nothing" may say so (`static constexpr bool seesNothing = true`):
+// nothing can then see the system between two body steps, and the planned tick commits
+// each part of its plan at once (TickPlan::commitQuietly), with the same bits at its end.
+template <class Hooks>
+concept SeesNothing = requires {
+    requires Hooks::seesNothing;
+};
+
 // Hooks for ticks without a screen or keys (the batch mode, tests).
 struct NoScreenHooks {
+    static constexpr bool seesNothing = true;
     void clearScreen() {}
     void circle(float, float, float, float) {}
     void fieldLine(std::size_t, std::size_t) {}
@@ -153,26 +163,37 @@ struct CircleList {
 };
 
 // The same with every body's target worked out at once before each pass that needs
-// them (the first body pass and the trail pass see the same ones). Hooks that draw on a
-// framebuffer get the passes' circles many at a time: no hook runs between them, so
-// nothing can tell.
+// them (the first body pass and the trail pass see the same ones): by the plan with its
+// passes when the tick was committed exactly as planned from one plan of it all
+// (`asPlanned`), else here. Hooks that draw on a framebuffer get the passes' circles
+// many at a time: no hook runs between them, so nothing can tell.
 template <class Hooks>
-void endTick(Model& model, Hooks& hooks, TickPlan& plan) {
+void endTick(Model& model, Hooks& hooks, TickPlan& plan, bool asPlanned = false) {
     auto planned = [&](std::size_t k) {
         model.state.targetX = plan.targetX(k);
         model.state.targetY = plan.targetY(k);
     };
+    const bool ahead = asPlanned && plan.endTargetsPlanned();
     auto passes = [&](auto& drawing) {
-        plan.prepareTargets(model);
+        if (ahead) {
+            plan.takeEndTargets();
+        } else {
+            plan.prepareTargets(model);
+        }
         bodyPass(model, drawing, planned);
         trailPass(model, drawing, planned);
         model.state.tickCount = static_cast<float>(model.state.tickCount + 1.0);
-        plan.prepareTargets(model);
+        if (ahead) {
+            plan.takeLaterEndTargets();
+        } else {
+            plan.prepareTargets(model);
+        }
         bodyPass(model, drawing, planned);
     };
     if constexpr (DrawsOnAFramebuffer<Hooks>) {
         CircleList list{plan, hooks.screen(), plan.circleList()};
         list.draws.clear();
+        plan.expectCircles(3 * walkBound(model));  // at most three a body
         passes(list);
         list.flush();
     } else {
@@ -213,8 +234,17 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
     const std::size_t limit = tickLimit(model);
     if (limit == 0 && detail::pollOutcome(hooks.poll()) == PollResult::newTick) return false;
     std::size_t first = 1;
+    // Whether the tick is one plan, committed exactly as planned: the plan's targets of
+    // the end are then right.
+    bool asPlanned = limit > 0;
     while (first <= limit) {
+        asPlanned = asPlanned && first == 1;
         const std::size_t through = plan.prepare(model, first, limit);
+        if constexpr (SeesNothing<Hooks>) {
+            plan.commitQuietly(model);
+            first = through + 1;
+            continue;
+        }
         bool planned = true;
         std::size_t next = through + 1;
         // The target worked out with the passes, as long as the plan holds.
@@ -244,13 +274,14 @@ bool runTick(Model& model, Hooks& hooks, TickPlan& plan) {
             const PollResult r = detail::bodyStep(model, hooks, i, target, commit);
             if (r == PollResult::newTick) return false;
             if (r == PollResult::stateChanged || !planned) {
+                asPlanned = false;
                 next = i + 1;
                 break;
             }
         }
         first = next;
     }
-    detail::endTick(model, hooks, plan);
+    detail::endTick(model, hooks, plan, asPlanned);
     return true;
 }
 

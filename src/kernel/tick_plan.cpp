@@ -1,6 +1,9 @@
 #include "kernel/tick_plan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #if defined(__linux__)
@@ -18,8 +21,18 @@ namespace {
 // Tasks a thread takes at a time: at least 4, and at least one block of the path's
 // lanes, so that no block runs with lanes left empty.
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
-// Bodies whose positions a thread makes at a time.
-constexpr std::size_t bodiesPerBlock = 2048;
+// Bodies whose positions a thread makes at a time: about an equal share for each
+// thread, whole cache lines of floats, at least a few lines and at most a block.
+std::size_t bodiesPerPositionBlock(std::size_t bound, unsigned threads) {
+    const std::size_t share = (bound + threads - 1) / threads;
+    return std::clamp<std::size_t>((share + 15) / 16 * 16, 64, TickPlan::maxPositionBlock);
+}
+
+inline void relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 // Bodies whose velocity targets a thread works out at a time.
 constexpr std::size_t bodiesPerTargetBlock = 128;
 
@@ -72,8 +85,18 @@ unsigned TickPlan::threadsFor(std::size_t pairs) const {
     return static_cast<unsigned>(std::clamp<std::size_t>(useful, 1, threads_));
 }
 
+std::size_t TickPlan::bandsFor(std::size_t circles) const {
+    return std::clamp<std::size_t>(circles / circlesPerThread_, 1, threads_);
+}
+
+// The drawing passes before the circles are the committing thread's alone, long enough
+// for threads done with the passes early to have gone to sleep.
+void TickPlan::expectCircles(std::size_t circles) {
+    if (bandsFor(circles) > 1) team().wake();
+}
+
 void TickPlan::drawCircles(Framebuffer& screen, const std::vector<CircleDraw>& draws) {
-    const std::size_t bands = std::clamp<std::size_t>(draws.size() / circlesPerThread_, 1, threads_);
+    const std::size_t bands = bandsFor(draws.size());
     if (bands <= 1) {
         for (const CircleDraw& d : draws) screen.circle(d.x, d.y, d.radius, d.colour);
         return;
@@ -89,6 +112,7 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
     // The steps whose passes make pairsAtOnce pairs for each thread, and at least one
     // chunk for each thread; a shorter plan works out the same passes, as the shifts
     // of its steps hang on the current body alone.
+    endTargetsPlanned_ = false;
     const std::size_t bound = walkBound(model);
     const std::size_t stepsAtOnce = std::max<std::size_t>(std::size_t{threads_} * tasksPerChunk(activePath()),
                                                           pairsAtOnce_ / std::max<std::size_t>(bound, 1) * threads_);
@@ -99,6 +123,13 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
     stepTargets_.assign(steps, StepTarget{});
     if (steps == 0) return last;
     schedule(model, first, last);
+    // Every body's pass in one wave: the positions the tick's last step leaves are made
+    // before the passes, so the passes can work out the end's targets too.
+    planEnd_ = first == 1 && last >= bound && waveEnd(0, bound) == runs_.size();
+    if (planEnd_) {
+        endX_.resize(bound), endY_.resize(bound);
+        laterX_.resize(bound), laterY_.resize(bound);
+    }
     const float* baseX = model.bodies.x.data();
     const float* baseY = model.bodies.y.data();
     for (std::size_t r0 = 0; r0 < runs_.size();) {
@@ -106,7 +137,42 @@ std::size_t TickPlan::prepare(const Model& model, std::size_t first, std::size_t
         runWave(model, r0, r1, last, baseX, baseY);
         r0 = r1;
     }
+    endTargetsPlanned_ = planEnd_;
     return last;
+}
+
+void TickPlan::commitQuietly(Model& model) const {
+    if (shifts_.empty()) return;  // nothing prepared
+    BodyTable& b = model.bodies;
+    const std::size_t stepped = std::min(first_ + shifts_.size(), heldLength_ + 1);  // past the last stepped
+    for (std::size_t step = first_; step < stepped; ++step) {
+        b.speed[step - 1] = results_[step - first_].speed;
+        b.heading[step - 1] = results_[step - first_].heading;
+    }
+    if (stepped > first_) {
+        model.state.targetX = stepTargets_[stepped - 1 - first_].targetX;
+        model.state.targetY = stepTargets_[stepped - 1 - first_].targetY;
+    }
+    if (shiftList_.empty()) return;
+    for (const Shift& shift : shiftList_)
+        model.state.viewShift.add(shift.axis == Axis::x, shift.amount, model.state.scale);
+    const PassPositions& end = runs_.back().positions;
+    const std::size_t bound = walkBound(model);
+    if (end.x != b.x.data()) std::copy(end.x, end.x + bound, b.x.begin());
+    if (end.y != b.y.data()) std::copy(end.y, end.y + bound, b.y.begin());
+}
+
+void TickPlan::takeEndTargets() {
+    VANTOREL_CHECK(endTargetsPlanned_);
+    targetX_.swap(endX_);
+    targetY_.swap(endY_);
+}
+
+void TickPlan::takeLaterEndTargets() {
+    VANTOREL_CHECK(endTargetsPlanned_);
+    targetX_.swap(laterX_);
+    targetY_.swap(laterY_);
+    endTargetsPlanned_ = false;
 }
 
 void TickPlan::prepareTargets(const Model& model) {
@@ -249,25 +315,125 @@ void TickPlan::targetsOfTasks(const BodyTable& b, const kernel::Constants& const
     }
 }
 
-// The positions of bodies [begin, end) for every run of the wave, run after run, each
-// shift a pass over the bodies (the order of one body's sums is that of the shifts, as
-// in the view check).
-void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end) const {
-    const float* fromRunX = wave.fromX;
-    const float* fromRunY = wave.fromY;
+// The targets of the tick's end for the bodies of tasks [at, at + count) of a plan of
+// the whole tick: each body from the positions `end` the tick's last step leaves and
+// the speed and heading its own step gives it, then from that first target (where the
+// trail pass moves it) with the same speed and heading.
+void TickPlan::endTargetsOfTasks(const kernel::Constants& constants, const PassPositions& end, std::size_t bound,
+                                 std::size_t at, std::size_t count, SimdPath path) {
+    constexpr std::size_t few = 16;
+    float x[few], y[few], speed[few], heading[few], tx[few], ty[few], laterX[few], laterY[few];
+    std::size_t body[few];
+    for (std::size_t from = at; from < at + count; from += few) {
+        const std::size_t n = std::min(few, at + count - from);
+        std::size_t m = 0;
+        for (std::size_t l = 0; l < n; ++l) {
+            const std::size_t e = tasks_[from + l].body - 1;
+            if (e >= bound) continue;  // a body beyond the walk has no target at the end
+            x[m] = end.x[e], y[m] = end.y[e];
+            speed[m] = taskResults_[from + l].speed, heading[m] = taskResults_[from + l].heading;
+            body[m++] = e;
+        }
+        computeTargets(constants, TargetJob{x, y, speed, heading, tx, ty}, m, path);
+        computeTargets(constants, TargetJob{tx, ty, speed, heading, laterX, laterY}, m, path);
+        for (std::size_t l = 0; l < m; ++l) {
+            endX_[body[l]] = tx[l], endY_[body[l]] = ty[l];
+            laterX_[body[l]] = laterX[l], laterY_[body[l]] = laterY[l];
+        }
+    }
+}
+
+// Whether the shifts of runs a and b along `axis` are the same, in the same order.
+bool TickPlan::sameShifts(Axis axis, const Run& a, const Run& b) const {
+    std::size_t i = a.shiftBegin, j = b.shiftBegin;
+    for (;;) {
+        while (i < a.shiftEnd && shiftList_[i].axis != axis) ++i;
+        while (j < b.shiftEnd && shiftList_[j].axis != axis) ++j;
+        if (i == a.shiftEnd || j == b.shiftEnd) return i == a.shiftEnd && j == b.shiftEnd;
+        if (std::memcmp(&shiftList_[i].amount, &shiftList_[j].amount, sizeof(float)) != 0) return false;
+        ++i, ++j;
+    }
+}
+
+// The positions of bodies [begin, end) (at most maxPositionBlock of them) for every run of
+// the wave, run after run, each shift a pass over the bodies (the order of one body's
+// sums is that of the shifts, as in the view check). Positions along an axis that come
+// out as the bits they were made from are not stored: same[(r - r0) * stride] says along
+// which axes (bit 0 x, bit 1 y) that was so for run r, and shareUnchangedRuns settles
+// the rest. Once a run's shifts along an axis gave back what they started from, a later
+// run with the same shifts along it gives it back again, without being worked out.
+void TickPlan::makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
+                             std::size_t stride) const {
+    const std::size_t n = end - begin;
+    VANTOREL_CHECK(n <= maxPositionBlock);
+    float current[2][maxPositionBlock];
+    float made[maxPositionBlock];
+    std::copy(wave.fromX + begin, wave.fromX + end, current[0]);
+    std::copy(wave.fromY + begin, wave.fromY + end, current[1]);
+    struct AlongAxis {
+        bool gaveBack = false;  // the last run that moved it gave back what it started from
+        const Run* last = nullptr;
+    } along[2];
     for (std::size_t r = wave.r0; r < wave.r1; ++r) {
         const Run& run = runs_[r];
-        bool firstX = true, firstY = true;
-        for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
-            const bool alongX = shiftList_[s].axis == Axis::x;
-            float* out = alongX ? run.ownX : run.ownY;
-            const float* in = alongX ? (firstX ? fromRunX : out) : (firstY ? fromRunY : out);
-            (alongX ? firstX : firstY) = false;
-            const float amount = shiftList_[s].amount;
-            for (std::size_t k = begin; k < end; ++k) out[k] = shiftedCoordinate(in[k], amount);
+        std::uint8_t flags = 0;
+        for (int a = 0; a < 2; ++a) {
+            float* own = a == 0 ? run.ownX : run.ownY;
+            if (!own) continue;
+            const Axis axis = a == 0 ? Axis::x : Axis::y;
+            AlongAxis& state = along[a];
+            const bool again = state.gaveBack && sameShifts(axis, *state.last, run);
+            state.last = &run;
+            if (again) {
+                flags |= static_cast<std::uint8_t>(1 << a);
+                continue;
+            }
+            const float* in = current[a];
+            for (std::size_t s = run.shiftBegin; s < run.shiftEnd; ++s) {
+                if (shiftList_[s].axis != axis) continue;
+                const float amount = shiftList_[s].amount;
+                for (std::size_t k = 0; k < n; ++k) made[k] = shiftedCoordinate(in[k], amount);
+                in = made;
+            }
+            state.gaveBack = std::memcmp(made, current[a], n * sizeof(float)) == 0;
+            if (state.gaveBack) {
+                flags |= static_cast<std::uint8_t>(1 << a);
+            } else {
+                std::copy(made, made + n, own + begin);
+                std::copy(made, made + n, current[a]);
+            }
         }
-        fromRunX = run.positions.x;
-        fromRunY = run.positions.y;
+        same[(r - wave.r0) * stride] = flags;
+    }
+}
+
+// A shift there and back often gives the positions back bit for bit, most of all once
+// they have been through it: a run whose made positions along an axis are every body's
+// of the run before shares the run before's array instead, so that passes of both runs
+// see one array (and a block of them takes each partner once for all its lanes). A run
+// that keeps its own array gets the bodies makePositions did not store there (blocks of
+// `perBlock` bodies whose positions it gave back) from the run before. `same` holds
+// makePositions' answers of `blocks` blocks, run after run.
+void TickPlan::shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks,
+                                  std::size_t perBlock) {
+    PassPositions before = waveStart_;
+    for (std::size_t r = wave.r0; r < wave.r1; ++r) {
+        Run& run = runs_[r];
+        const std::uint8_t* flags = same + (r - wave.r0) * blocks;
+        auto settle = [&](float* own, const float* previous, std::uint8_t bit) -> const float* {
+            if (!own) return previous;
+            bool all = true;
+            for (std::size_t b = 0; b < blocks; ++b) all = all && (flags[b] & bit);
+            if (all) return previous;
+            for (std::size_t b = 0; b < blocks; ++b) {
+                if (!(flags[b] & bit)) continue;
+                const std::size_t from = b * perBlock, to = std::min(wave.bound, from + perBlock);
+                std::copy(previous + from, previous + to, own + from);
+            }
+            return own;
+        };
+        run.positions = PassPositions{settle(run.ownX, before.x, 1), settle(run.ownY, before.y, 2)};
+        before = run.positions;
     }
 }
 
@@ -278,26 +444,55 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
     const SimdPath path = activePath();
     const std::size_t perChunk = tasksPerChunk(path);
     const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
+    const PassPositions* end = planEnd_ ? &runs_.back().positions : nullptr;
     auto pass = [&](std::size_t chunk) {
         const std::size_t at = chunk * perChunk;
         const std::size_t count = std::min(perChunk, tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
         targetsOfTasks(model.bodies, system.constants, wave.bound, at, count, path);
+        if (end) endTargetsOfTasks(system.constants, *end, wave.bound, at, count, path);
     };
 
     if (threadsFor(tasks_.size() * wave.bound) <= 1) {
-        if (anyMade) makePositions(wave, 0, wave.bound);
+        if (anyMade) {
+            const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, 1);
+            const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;
+            same_.resize((wave.r1 - wave.r0) * blocks);
+            for (std::size_t b = 0; b < blocks; ++b) {
+                makePositions(wave, b * perBlock, std::min(wave.bound, (b + 1) * perBlock), same_.data() + b, blocks);
+            }
+            shareUnchangedRuns(wave, same_.data(), blocks, perBlock);
+        }
         for (std::size_t chunk = 0; chunk < chunks; ++chunk) pass(chunk);
         return;
     }
     WorkTeam& team = this->team();
-    if (anyMade) {
-        const std::size_t blocks = (wave.bound + bodiesPerBlock - 1) / bodiesPerBlock;
-        team.run(blocks, [&](std::size_t block) {
-            makePositions(wave, block * bodiesPerBlock, std::min(wave.bound, (block + 1) * bodiesPerBlock));
-        });
+    if (!anyMade) {
+        team.run(chunks, pass);
+        return;
     }
-    team.run(chunks, pass);
+    // The positions in blocks of bodies, then the passes, in one job: its items are
+    // handed out in order, so a pass that waits for the positions waits only for
+    // blocks that threads are already making.
+    const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, threads_);
+    const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;
+    same_.resize((wave.r1 - wave.r0) * blocks);
+    std::atomic<std::size_t> made{0};
+    std::atomic<bool> shared{false};
+    team.run(blocks + chunks, [&](std::size_t item) {
+        if (item < blocks) {
+            makePositions(wave, item * perBlock, std::min(wave.bound, (item + 1) * perBlock), same_.data() + item,
+                          blocks);
+            // The last block done settles which runs share positions.
+            if (made.fetch_add(1, std::memory_order_acq_rel) + 1 == blocks) {
+                shareUnchangedRuns(wave, same_.data(), blocks, perBlock);
+                shared.store(true, std::memory_order_release);
+            }
+            return;
+        }
+        while (!shared.load(std::memory_order_acquire)) relax();
+        pass(item - blocks);
+    });
 }
 
 // The next wave starts from this one's last positions, moved out of the arrays it will

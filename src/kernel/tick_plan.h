@@ -14,6 +14,7 @@
 // of a plan away; the tick plans again from the state the menu left.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     // system reads its keys between parts of its plan (about a fifth of a second here),
     // not only once all of it is computed; at least one chunk of passes for each thread.
     static constexpr std::size_t defaultPairsAtOnce = std::size_t{1} << 22;
+    // Bodies whose positions one thread makes at a time, at most.
+    static constexpr std::size_t maxPositionBlock = 2048;
 
     // `threads` 0 takes every core; 1 computes everything on the calling thread. The
     // threads are started here; where fewer can be started, the plan has those (the
@@ -81,10 +84,26 @@ public:
         return shifts_[step - first_];
     }
 
+    // Leaves the system as the body steps prepared leave it where no hook shows or reads
+    // anything between them: each stepped body's speed and heading, the view's shifts in
+    // order (the positions, and the shifts' book-keeping), the last step's velocity
+    // target. Only right for the system the steps were prepared from.
+    void commitQuietly(Model& model) const;
+
     // The velocity target of every body of the walk, from the system as it stands.
     void prepareTargets(const Model& model);
     float targetX(std::size_t body) const { return targetX_[body - 1]; }
     float targetY(std::size_t body) const { return targetY_[body - 1]; }
+
+    // Whether the last prepare planned a whole tick (from step 1 to the `last` asked
+    // for) in one wave, and so also worked out, with the passes, the targets both drawing
+    // passes of the tick's end take: those of every body as the tick's last step leaves
+    // it, and those of every body moved to its first target. They are those
+    // prepareTargets gives there, for a tick committed exactly as planned.
+    bool endTargetsPlanned() const { return endTargetsPlanned_; }
+    // Takes the planned targets of the first drawing passes, then of the last one.
+    void takeEndTargets();
+    void takeLaterEndTargets();
     // Only for the steps prepared of a body the table held.
     const PassResult& result(std::size_t step) const {
         VANTOREL_CHECK(step >= first_ && step - first_ < results_.size() && step <= heldLength_);
@@ -103,6 +122,8 @@ public:
         return stepTargets_[step - first_];
     }
 
+    // Wakes the team ahead of `circles` circles that drawCircles will draw on it.
+    void expectCircles(std::size_t circles);
     // A list for the circles of a tick's end, kept from tick to tick.
     std::vector<CircleDraw>& circleList() { return circles_; }
     // Draws `draws` in order into `screen` with the same pixels and version as
@@ -139,13 +160,19 @@ private:
                  const float*& baseY);
     std::size_t placeRuns(const Wave& wave);
     void gatherTasks(const BodyTable& b, const Wave& wave, std::size_t last);
-    void makePositions(const Wave& wave, std::size_t begin, std::size_t end) const;
+    void makePositions(const Wave& wave, std::size_t begin, std::size_t end, std::uint8_t* same,
+                       std::size_t stride) const;
+    void shareUnchangedRuns(const Wave& wave, const std::uint8_t* same, std::size_t blocks, std::size_t perBlock);
+    bool sameShifts(Axis axis, const Run& a, const Run& b) const;
     void computeWave(const Model& model, const Wave& wave, bool anyMade);
     void targetsOfTasks(const BodyTable& b, const kernel::Constants& constants, std::size_t bound, std::size_t at,
                         std::size_t count, SimdPath path);
+    void endTargetsOfTasks(const kernel::Constants& constants, const PassPositions& end, std::size_t bound,
+                           std::size_t at, std::size_t count, SimdPath path);
     void carryPositions(const Model& model, const Wave& wave, const float*& baseX, const float*& baseY);
     std::size_t waveEnd(std::size_t r0, std::size_t bound) const;
     unsigned threadsFor(std::size_t pairs) const;
+    std::size_t bandsFor(std::size_t circles) const;
 
     unsigned wanted_ = 0;   // threads asked for
     unsigned threads_ = 1;  // threads started, the caller's among them
@@ -167,8 +194,12 @@ private:
     PassPositions waveStart_;                       // those the wave's first run starts from
     std::vector<PassResult> taskResults_;
     std::vector<float> targetX_, targetY_;
-    std::vector<float> arrays_;           // the made positions of one wave of runs
-    std::vector<float> carryX_, carryY_;  // the positions a wave starts from, when made
+    bool planEnd_ = false;  // the prepare under way works out the end's targets
+    bool endTargetsPlanned_ = false;
+    std::vector<float> endX_, endY_, laterX_, laterY_;  // the planned targets of the tick's end
+    std::vector<float> arrays_;                         // the made positions of one wave of runs
+    std::vector<std::uint8_t> same_;                    // which made positions equal the run before's
+    std::vector<float> carryX_, carryY_;                // the positions a wave starts from, when made
     std::vector<CircleDraw> circles_;
 };
 

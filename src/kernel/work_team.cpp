@@ -95,6 +95,14 @@ void WorkTeam::run(std::size_t count, const std::function<void(std::size_t)>& jo
     }
 }
 
+// A generation of its own with no job: a thread that sees it finds no item of it and
+// waits again, spinning first.
+void WorkTeam::wake() {
+    if (helpers_ == 0 || sleepers_.load(std::memory_order_relaxed) == 0) return;
+    posted_.store(++generation_, std::memory_order_release);
+    posted_.notify_all();
+}
+
 void WorkTeam::work(std::uint32_t generation) {
     bool environmentSet = false;
     std::uint64_t seen = claim_.load(std::memory_order_acquire);
@@ -126,7 +134,9 @@ void WorkTeam::serve() {
             if (spin < spinsBeforeSleep) {
                 relax();
             } else {
+                sleepers_.fetch_add(1, std::memory_order_relaxed);
                 posted_.wait(served, std::memory_order_acquire);
+                sleepers_.fetch_sub(1, std::memory_order_relaxed);
             }
             posted = posted_.load(std::memory_order_acquire);
         }

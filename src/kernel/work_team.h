@@ -41,6 +41,11 @@ public:
     // are done. Items must not throw; count is at most maxItems (checked).
     void run(std::size_t count, const std::function<void(std::size_t)>& job);
 
+    // Brings threads that have gone to sleep back to waiting awake, ahead of a job that
+    // comes after a stretch of the caller's own work, so that the job does not wait for
+    // their waking. Costs nothing while every thread is awake.
+    void wake();
+
 private:
     void serve();
     // Claims and runs items of job `generation` until none is left.
@@ -67,6 +72,7 @@ private:
     std::atomic<std::uint64_t> done_{0};     // generation (high half), items done (low half)
     std::atomic<std::uint32_t> posted_{0};   // the latest job's generation, for waking
     // clang-format on
+    std::atomic<unsigned> sleepers_{0};  // threads asleep, or about to be, or just woken
     std::atomic<const std::function<void(std::size_t)>*> job_{nullptr};
     std::fenv_t environment_{};
     std::atomic<bool> stop_{false};

@@ -263,6 +263,50 @@ TEST(PlannedTick, EqualsTheSequentialTickWhenPlannedInParts) {
     }
 }
 
+// Hooks that see nothing (the batch mode's) let the planned tick commit each part of
+// its plan at once: the system after every tick is still the sequential tick's, with
+// shifts, in many waves and in parts.
+TEST(PlannedTick, EqualsTheSequentialTickWhereNothingSeesTheBodySteps) {
+    struct Cut {
+        const char* name;
+        std::size_t waveFloats, pairsAtOnce;
+    };
+    const Cut cuts[] = {{"one plan", TickPlan::defaultWaveFloats, TickPlan::defaultPairsAtOnce},
+                        {"waves of 40 floats", 40, TickPlan::defaultPairsAtOnce},
+                        {"in parts", TickPlan::defaultWaveFloats, 1},
+                        {"in parts of few waves", 40, 1}};
+    for (const Setting& setting : settings) {
+        for (const std::size_t n : {std::size_t{1}, std::size_t{5}, std::size_t{40}, std::size_t{130}}) {
+            Model start = hardSystem(n * 17 + 1, n);
+            start.state.viewBox = setting.box;
+            start.state.currentBody = 1;
+            setting.place(start);
+            for (const Cut& cut : cuts) {
+                for (unsigned threads : {1u, 2u, availableCores()}) {
+                    const std::string context = std::string(setting.name) + ", " + std::to_string(n) + " bodies, " +
+                                                cut.name + ", " + std::to_string(threads) + " threads";
+                    Model sequential = start, planned = start;
+                    NoScreenHooks hooks;
+                    TickPlan plan(threads, cut.waveFloats, 1, TickPlan::defaultCirclesPerThread, cut.pairsAtOnce);
+                    for (int t = 0; t < 3; ++t) {
+                        runTickSequential(sequential, hooks);
+                        runTick(planned, hooks, plan);
+                        ASSERT_EQ(firstDifference(sequential.bodies, planned.bodies), "") << context << ", tick " << t;
+                        ASSERT_EQ(sequential.state.viewShift, planned.state.viewShift) << context << ", tick " << t;
+                        ASSERT_EQ(testing::floatDifference("targetX", sequential.state.targetX, planned.state.targetX),
+                                  "")
+                            << context;
+                        ASSERT_EQ(testing::floatDifference("targetY", sequential.state.targetY, planned.state.targetY),
+                                  "")
+                            << context;
+                        ASSERT_EQ(sequential.state.tickCount, planned.state.tickCount) << context;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PlannedTick, SubnormalPullsAreKeptOnEveryThread) {
     // Many bodies at rest at the origin under one far, light body: each pass's result
     // is a subnormal speed, on whichever thread computes it. (The bodies at the origin

@@ -26,6 +26,8 @@ TEST(WorkTeam, EveryItemOfEveryJobRunsOnce) {
         for (std::size_t count : {0, 1, 2, 7, 64, 5000, 3, 1000, 1, 4999}) {
             for (int repeat = 0; repeat < 20; ++repeat) {
                 for (auto& r : runs) r.store(0, std::memory_order_relaxed);
+                // A wake-up between jobs (a generation without a job) takes no item.
+                if (repeat % 3 == 1) team.wake();
                 team.run(count, [&](std::size_t i) { runs[i].fetch_add(1, std::memory_order_relaxed); });
                 for (std::size_t i = 0; i < runs.size(); ++i) {
                     ASSERT_EQ(runs[i].load(), i < count ? 1 : 0)
