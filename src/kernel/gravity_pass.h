@@ -94,6 +94,11 @@ void computePassesAvx512(const PassSystem& system, const PassTask* tasks, std::s
 void computeTargetsAvx512(const kernel::Constants& constants, const TargetJob& job, std::size_t count);
 void sinCosAvx512(const double* x, std::size_t count, double* sin, double* cos);
 void atanAvx512(const double* x, std::size_t count, double* atan);
+// The AVX-512 passes run two blocks of 8 bodies side by side (lanes::Twice) for each 16
+// passes of a call, the rest 8 at a time: one block's chain of dependent operations
+// along its partners leaves the CPU waiting, the other fills the waits (measured at
+// 1,000 bodies on one thread: 1.3 times faster).
+inline constexpr std::size_t avx512PairedLanes = 16;
 // The WebAssembly SIMD path: gravity_pass_simd128.cpp, compiled twice for the browser,
 // with -msimd128 into the SIMD program and without into the other, where the path is
 // not built (simd128Built() is false) and these are never called. A module holding

@@ -21,6 +21,34 @@ namespace {
 // Tasks a thread takes at a time: at least 4, and at least one block of the path's
 // lanes, so that no block runs with lanes left empty.
 std::size_t tasksPerChunk(SimdPath path) { return std::max<std::size_t>(4, laneWidth(path)); }
+
+// How a wave of passes is cut into the chunks threads claim: `wide` passes each for the
+// first `wideChunks`, then `narrow` each. On AVX-512 a wide chunk is 16 passes (two
+// blocks interleaved, see avx512PairedLanes) where each thread still gets at least four
+// chunks; the last round of chunks (one for each thread) stays one block each, so
+// that the threads run out of work together. Elsewhere, and for a small system,
+// every chunk is one block.
+struct Chunks {
+    std::size_t wide, narrow, wideChunks, count;
+    std::size_t at(std::size_t chunk) const {
+        return chunk < wideChunks ? chunk * wide : wideChunks * wide + (chunk - wideChunks) * narrow;
+    }
+    std::size_t size(std::size_t chunk) const { return chunk < wideChunks ? wide : narrow; }
+};
+
+Chunks chunksOf(SimdPath path, std::size_t tasks, unsigned threads) {
+    const std::size_t narrow = tasksPerChunk(path);
+    const std::size_t wide = detail::avx512PairedLanes;
+    const std::size_t team = std::max(threads, 1u);
+    std::size_t wideChunks = 0;
+    if (path == SimdPath::avx512 && tasks >= wide * 4 * team) {
+        const std::size_t tail = threads > 1 ? team * narrow : 0;
+        wideChunks = (tasks - tail) / wide;
+    }
+    const std::size_t rest = tasks - wideChunks * wide;
+    return Chunks{wide, narrow, wideChunks, wideChunks + (rest + narrow - 1) / narrow};
+}
+
 // Bodies whose positions a thread makes at a time: about an equal share for each
 // thread, whole cache lines of floats, at least a few lines and at most a block.
 std::size_t bodiesPerPositionBlock(std::size_t bound, unsigned threads) {
@@ -442,18 +470,20 @@ void TickPlan::computeWave(const Model& model, const Wave& wave, bool anyMade) {
     const PassSystem system{model.bodies.mass.data(), wave.bound,
                             kernel::Constants::of(model.state.PI, model.state.G, model.state.scale)};
     const SimdPath path = activePath();
-    const std::size_t perChunk = tasksPerChunk(path);
-    const std::size_t chunks = (tasks_.size() + perChunk - 1) / perChunk;
+    // One thread, or the whole team.
+    const unsigned threads = threadsFor(tasks_.size() * wave.bound) <= 1 ? 1u : threads_;
+    const Chunks cut = chunksOf(path, tasks_.size(), threads);
+    const std::size_t chunks = cut.count;
     const PassPositions* end = planEnd_ ? &runs_.back().positions : nullptr;
     auto pass = [&](std::size_t chunk) {
-        const std::size_t at = chunk * perChunk;
-        const std::size_t count = std::min(perChunk, tasks_.size() - at);
+        const std::size_t at = cut.at(chunk);
+        const std::size_t count = std::min(cut.size(chunk), tasks_.size() - at);
         computePasses(system, tasks_.data() + at, count, taskResults_.data() + at, path);
         targetsOfTasks(model.bodies, system.constants, wave.bound, at, count, path);
         if (end) endTargetsOfTasks(system.constants, *end, wave.bound, at, count, path);
     };
 
-    if (threadsFor(tasks_.size() * wave.bound) <= 1) {
+    if (threads <= 1) {
         if (anyMade) {
             const std::size_t perBlock = bodiesPerPositionBlock(wave.bound, 1);
             const std::size_t blocks = (wave.bound + perBlock - 1) / perBlock;

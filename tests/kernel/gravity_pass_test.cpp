@@ -83,7 +83,7 @@ BodyTable sequentialSteps(Model m) {
 }
 
 TEST(GravityPasses, EveryPathGivesThePlainPassOnHardSystems) {
-    const std::size_t sizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 33};
+    const std::size_t sizes[] = {1, 2, 3, 4, 5, 7, 8, 9, 13, 16, 17, 24, 33};
     for (std::uint64_t seed = 1; seed <= 60; ++seed) {
         for (std::size_t n : sizes) {
             const Model m = hardSystem(seed * 1000 + n, n);
@@ -139,8 +139,9 @@ TEST(GravityPasses, EveryPathGivesThePlainPassOnStoredSystemsAsTheyEvolve) {
 TEST(GravityPasses, EachLaneSeesItsOwnPositions) {
     // Bodies of one block on both sides of a view shift: every other body sees the
     // system shifted 480 to the left and back, which moves most coordinates a little.
-    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
-        const Model m = hardSystem(seed, 11);
+    // 11 bodies: one block of 8 and a part; 19: two blocks side by side and a part.
+    for (std::uint64_t seed = 1; seed <= 40; ++seed) {
+        const Model m = hardSystem(seed, seed <= 20 ? 11 : 19);
         const std::size_t n = bound(m);
         std::vector<float> sx(m.bodies.x);
         for (float& x : sx)
