@@ -36,7 +36,7 @@ struct Parts {
 
 // a + b = hi + lo exactly, whatever the magnitudes (Knuth).
 template <class V>
-[[gnu::always_inline]] inline Parts<V> twoSum(V a, V b) {
+Parts<V> twoSum(V a, V b) {
     const V s = a + b;
     const V bb = s - a;
     return {s, (a - (s - bb)) + (b - bb)};
@@ -44,7 +44,7 @@ template <class V>
 
 // a + b = hi + lo exactly when b is zero or its exponent is at most a's (Dekker).
 template <class V>
-[[gnu::always_inline]] inline Parts<V> fastTwoSum(V a, V b) {
+Parts<V> fastTwoSum(V a, V b) {
     const V s = a + b;
     return {s, b - (s - a)};
 }
@@ -52,7 +52,7 @@ template <class V>
 // a = hi + lo with at most 26 significant bits each (Veltkamp), so that products of the
 // halves are exact. |a| must stay below 2^995.
 template <class V>
-[[gnu::always_inline]] inline Parts<V> split(V a) {
+Parts<V> split(V a) {
     const V t = a * V(134217729.0);  // 2^27 + 1
     const V hi = t - (t - a);
     return {hi, a - hi};
@@ -60,7 +60,7 @@ template <class V>
 
 // a * b = hi + lo exactly, barring overflow and underflow (Dekker).
 template <class V>
-[[gnu::always_inline]] inline Parts<V> twoProduct(V a, V b) {
+Parts<V> twoProduct(V a, V b) {
     const Parts<V> x = split(a), y = split(b);
     const V p = a * b;
     return {p, ((x.hi * y.hi - p) + x.hi * y.lo + x.lo * y.hi) + x.lo * y.lo};
@@ -68,7 +68,7 @@ template <class V>
 
 // c[0] + z (c[1] + z (c[2] + ...)), from the innermost term out.
 template <class V, std::size_t N>
-[[gnu::always_inline]] inline V horner(V z, const double (&c)[N]) {
+V horner(V z, const double (&c)[N]) {
     V p = V(c[N - 1]);
     for (std::size_t k = N - 1; k-- > 0;) p = V(c[k]) + z * p;
     return p;
